@@ -1,0 +1,24 @@
+// The profile sections of "kavsh.ini".
+//
+//   [Shell]                    the working state                read_settings / write_settings
+//   [KAV], [Editor]            converter, its options, editor   read_ini / write_ini
+//   [ASCII] ... [Pascal]       each format's tool record        read_ini_form / write_ini_form
+//
+// Reading happens once at start-up; writing once at shutdown, [Shell] first. Only the sections
+// whose save marks are set are written, and of a format's section only its non-empty fields.
+#pragma once
+
+struct FORMCONFIG;
+
+extern const char PROFILE_NAME[]; // "kavsh.ini"
+
+void read_settings(void);
+void write_settings(void);
+void read_ini(void);
+void write_ini(void);
+void read_ini_form(const char *key, FORMCONFIG *cfg);
+void write_ini_form(const char *key, FORMCONFIG *cfg);
+
+// 1 once a profile write of this run has failed (the file then keeps its old content); the
+// shutdown tells the user once.
+extern short settings_save_failed;
