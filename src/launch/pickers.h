@@ -1,0 +1,19 @@
+// The file and program pickers on the platform's file-open dialog.
+//
+// Each answers 1 with the chosen path in f (256 bytes), or 0 after a cancel (no message) or a
+// failure (a "WARNING" box); on 0 the caller's buffer is left as it was.
+#pragma once
+
+#include "platform/win.h"
+
+enum { PICK_SIZE = 256 };
+
+extern char cmufile[PICK_SIZE]; // the dialog's file-name buffer, shared by the pickers
+
+int select_source_file(HWND hWnd, char *f);
+int select_dest_file(HWND hWnd, char *f);
+int select_program(HWND hWnd, const char *title, char *f);
+
+// Asks whether the standard editor shall serve; Yes copies config.edi into formprg (129 bytes),
+// No lets the user pick a program under title. 1 when formprg received an editor, else 0.
+int select_editor(HWND hWnd, char *formprg, const char *title);
