@@ -7,7 +7,8 @@
 #pragma once
 
 // 1 when this process now holds the lock (kept for the life of the process, or until
-// instance_release), 0 when another running kavsh holds it or no lock file can be made.
+// instance_release), 0 when another running kavsh holds it. When no lock file can be made at
+// all, answers 1 as well: a missing guard must not keep the user from working.
 int instance_acquire(void);
 
 // Gives the lock up (for tests); harmless when not held.
