@@ -46,6 +46,7 @@ protected:
     void TearDown() override
     {
         instance_release();
+        [[maybe_unused]] int cd = ::chdir("/");
         std::string cmd = "chmod -R u+rwx '" + base + "'; rm -rf '" + base + "'";
         [[maybe_unused]] int rc = std::system(cmd.c_str());
     }
@@ -123,6 +124,7 @@ TEST_P(RuntimeUnusable, LockGoesToTheProfileFolder)
         ::setenv("XDG_RUNTIME_DIR", value.c_str(), 1);
     std::ofstream(base + "/file") << "x";
     ::mkdir((base + "/locked").c_str(), 0500);
+    ASSERT_EQ(::chdir(base.c_str()), 0); // where a relative "run" would name the runtime folder
     if (value == base + "/locked" && ::access(value.c_str(), W_OK) == 0)
         GTEST_SKIP() << "this user may write into any folder";
 
@@ -139,6 +141,7 @@ const Fallback fallbacks[] = {
     {"missing", "@/missing"},
     {"file", "@/file"},
     {"unwritable", "@/locked"},
+    {"relative", "run"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Instance, RuntimeUnusable, testing::ValuesIn(fallbacks),
@@ -147,10 +150,17 @@ INSTANTIATE_TEST_SUITE_P(Instance, RuntimeUnusable, testing::ValuesIn(fallbacks)
 TEST_F(Instance, ProfileFolderDefaultsToHomeConfig)
 {
     ::unsetenv("XDG_RUNTIME_DIR");
-    ::unsetenv("XDG_CONFIG_HOME");
     ::setenv("HOME", base.c_str(), 1);
-    ASSERT_EQ(instance_acquire(), 1);
-    EXPECT_TRUE(exists(base + "/.config/kavsh.lock"));
+    ASSERT_EQ(::chdir(base.c_str()), 0);
+    for (const char *config_home : {"", "config/nested"}) {
+        SCOPED_TRACE(config_home);
+        ::setenv("XDG_CONFIG_HOME", config_home, 1);
+        ::unlink((base + "/.config/kavsh.lock").c_str());
+        ASSERT_EQ(instance_acquire(), 1);
+        EXPECT_TRUE(exists(base + "/.config/kavsh.lock"));
+        EXPECT_FALSE(exists(config + "/kavsh.lock"));
+        instance_release();
+    }
 }
 
 TEST_F(Instance, NowhereToLockStillStarts)
