@@ -347,9 +347,11 @@ void follow_edit(Doc &doc, std::string out, const Change &change)
     // Unsigned wrap-around makes one addition serve for growing and shrinking alike.
     const std::uint32_t delta = new_end - old_end;
     doc.data = std::move(out);
-    changed.value_end = new_end;
     changed.end += delta;
     changed.next += delta;
+    // Classified anew, so that the spans are exactly those a fresh parse finds (an empty value
+    // sits after the blanks that follow it).
+    classify(doc.data.data(), changed.begin, changed.end, changed.begin == 0, changed);
     for (std::size_t i = change.line + 1; i < doc.lines.size(); i++) {
         Line &l = doc.lines[i];
         l.begin += delta;
