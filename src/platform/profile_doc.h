@@ -86,7 +86,7 @@ struct Change {
 // Builds in out the file that results from writing value to key in section of doc: the value of
 // the first matching key replaced in place, else a new key after the last key of the first
 // matching section, else a new section at the end. Every other byte stays as it was. Answers
-// ok, or why the write is refused (out is then unspecified). change, when given, tells what
+// ok, or why the write is refused (out then holds nothing of use). change, when given, tells what
 // kind of edit it was.
 Refusal edit(const Doc &doc, const char *section, const char *key, const char *value,
              std::string &out, Change *change = nullptr);

@@ -11,6 +11,8 @@
 //   - Create ".NAME.XXXXXX" beside the file (close-on-exec, mode 0600), write all bytes, give it
 //     the old file's mode and owner (a new file: 0666 less the umask), fsync it, close it.
 //   - rename() it over the file, then fsync the folder so that the rename itself is durable.
+//   - Keep the new bytes as the cached parse (an in-place value change shifts the offsets of
+//     the lines after it; an added line means a new parse), stamped with the new file's stat.
 //   - Any failure before the rename unlinks the temporary file and answers 0: the old file is
 //     whole. A crash before the rename leaves the old file (and perhaps a stray temporary);
 //     after it, the new one. There is no moment at which the file is partly written.

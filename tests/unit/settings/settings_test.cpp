@@ -300,4 +300,36 @@ TEST_F(Settings, AFailedWriteIsNoticedAndTheFileKept)
     EXPECT_EQ(config.htm.formconfig_changed, 1) << "the record was not saved";
 }
 
+TEST_F(Settings, GarbageProfileIsReadAsFarAsItGoesAndNeverReplaced)
+{
+    std::string bytes;
+    for (int i = 0; i < 3000; i++)
+        bytes += static_cast<char>((i * 7919) & 0xFF);
+    bytes += "\n[Shell]\nFormat=HTML\nLanguage=Deutsch\nLogfile=TRUE\n";
+    bytes += std::string("\0\0\xff\n[HTML]\nDestApp=/bin/h\n", 26);
+    spit(ini(), bytes);
+    start();
+    EXPECT_EQ(destformat, FORMAT_HTM);
+    EXPECT_EQ(guilang, 0);
+    EXPECT_EQ(use_log, 1);
+    EXPECT_STREQ(config.htm.app_dest, "/bin/h");
+    config.htm.formconfig_changed = 1;
+    write_settings();
+    write_ini();
+    EXPECT_EQ(settings_save_failed, 1);
+    EXPECT_EQ(slurp(ini()), bytes);
+}
+
+TEST_F(Settings, ProfileThatIsAFolderGivesTheDefaults)
+{
+    std::filesystem::create_directory(ini());
+    start();
+    EXPECT_EQ(destformat, FORMAT_ASC);
+    EXPECT_EQ(guilang, 1);
+    EXPECT_STREQ(config.win.app_final, "winhelp.exe");
+    write_settings();
+    EXPECT_EQ(settings_save_failed, 1);
+    EXPECT_TRUE(std::filesystem::is_directory(ini()));
+}
+
 } // namespace
