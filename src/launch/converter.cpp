@@ -9,11 +9,10 @@
 #include "launch/launcher.h"
 #include "launch/pickers.h"
 #include "platform/files.h"
+#include "ui/dialog.h"
 #include "ui/fields.h"
 
 #include <cstring>
-
-enum { ID_SOURCE = 1011, ID_DEST = 1021 };
 
 // 1 when the converter would write over its own source: the same text, or the same file
 // through another path.
@@ -24,8 +23,8 @@ static int dest_is_source(const char *dest, const char *source)
 
 void run_converter(HWND hDlg)
 {
-    GetDlgItemText(hDlg, ID_SOURCE, fsource, NAME_SIZE);
-    GetDlgItemText(hDlg, ID_DEST, fdest, NAME_SIZE);
+    GetDlgItemText(hDlg, IDC_SOURCE, fsource, NAME_SIZE);
+    GetDlgItemText(hDlg, IDC_DEST, fdest, NAME_SIZE);
     adjust_param(hDlg);
     adjust_result(hDlg);
 
