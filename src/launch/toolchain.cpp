@@ -49,24 +49,21 @@ static const TOOL FINAL_EDI = {&FORMCONFIG::edi_final, nullptr, nullptr, 0,
                                "Select editor for final file"};
 
 // The argument text for file: "%s %s" of options and file for a program, the file alone for
-// an editor. 1, or 0 after telling the user why nothing can start.
+// an editor (options null). 1, or 0 after telling the user why nothing can start.
 static int tool_arguments(HWND hWnd, char args[ARGS_SIZE], const char *options, const char *file)
 {
     if (!name_is_passable(file)) {
         alert_name_has_quote(hWnd, file);
         return 0;
     }
-    char built[ARGS_SIZE];
-    if (!build_tool_args(built, options ? options : "", file)) {
-        alert_command_too_long(hWnd);
+    if (options && !options_are_passable(options)) {
+        alert_options_have_quote(hWnd, options);
         return 0;
     }
-    // An editor's text is the file alone: the builder's "%s %s" put a blank before it.
-    const char *text = built;
-    if (options == nullptr && text[0] == ' ')
-        text++;
-    text_copy(args, ARGS_SIZE, text);
-    return 1;
+    int built = options ? build_tool_args(args, options, file) : build_file_arg(args, file);
+    if (!built)
+        alert_command_too_long(hWnd);
+    return built;
 }
 
 // Lets the user choose the program of slot (title by guilang); 1 when slot received one.
