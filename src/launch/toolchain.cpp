@@ -13,6 +13,8 @@
 #include "launch/captions.h"
 #include "launch/launcher.h"
 #include "launch/pickers.h"
+#include "naming/fsplit.h"
+#include "platform/crt.h"
 
 typedef char PROGRAM_FIELD[PROGRAM_SIZE];
 typedef char SWITCH_FIELD[SWITCH_SIZE];
@@ -79,6 +81,26 @@ static int choose_program(HWND hWnd, const TOOL *t, char *slot)
     return 1;
 }
 
+// A relative name with a folder part would lead nowhere once that folder is current: it is made
+// absolute first. 1, or 0 after telling the user that the result would not fit.
+static int anchor_to_cwd(HWND hWnd, char (&file)[256])
+{
+    char drive[SPLIT_DRIVE_SIZE], path[SPLIT_SIZE], name[SPLIT_SIZE], ext[SPLIT_SIZE];
+    fsplit(file, drive, path, name, ext);
+    if (file[0] == '/' || (drive[0] == '\0' && path[0] == '\0'))
+        return 1;
+    char cwd[4096];
+    char full[256];
+    if (!crt::getcwd(cwd, sizeof cwd))
+        return 1; // no way to anchor it: the name stays as given
+    if (!text_format(full, sizeof full, "%s/%s", cwd, file)) {
+        alert_command_too_long(hWnd);
+        return 0;
+    }
+    text_copy(file, full);
+    return 1;
+}
+
 static void run_tool(HWND hWnd, const TOOL *t, const char *s)
 {
     char file[256];
@@ -98,8 +120,11 @@ static void run_tool(HWND hWnd, const TOOL *t, const char *s)
         alert_file_missing(hWnd, s);
         return;
     }
-    if (t->change_dir)
+    if (t->change_dir) {
+        if (!anchor_to_cwd(hWnd, file))
+            return;
         chdir_file(file);
+    }
     // The folder change above has used the name as it was.
     if (t->unix_switch && is_true(fc.*(t->unix_switch)))
         backslash2slash(file);
