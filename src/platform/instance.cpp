@@ -14,18 +14,20 @@ namespace {
 
 int lock_fd = -1;
 
+// Only an absolute folder counts, as a relative one would move with the current directory.
 bool usable_dir(const std::string &dir)
 {
     struct stat st;
-    return !dir.empty() && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+    return !dir.empty() && dir[0] == '/' && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
            ::access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
-// The profile's folder: $XDG_CONFIG_HOME, else ~/.config.
+// The profile's folder, as the profile files find it: an absolute $XDG_CONFIG_HOME, else
+// ~/.config.
 std::string config_dir()
 {
     const char *xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg != nullptr && *xdg != '\0')
+    if (xdg != nullptr && xdg[0] == '/')
         return xdg;
     const char *home = std::getenv("HOME");
     if (home == nullptr || *home == '\0') {

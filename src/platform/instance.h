@@ -1,8 +1,8 @@
 // The per-user instance check.
 //
 // The running kavsh of a user holds a file lock on "kavsh.lock" in $XDG_RUNTIME_DIR, or, when
-// that is unset, missing, not a directory or not writable, in the profile's folder
-// ($XDG_CONFIG_HOME, default ~/.config, created if missing). The lock dies with the process, so
+// that is unset, relative, missing, not a directory or not writable, in the profile's folder
+// ($XDG_CONFIG_HOME when absolute, else ~/.config; created if missing). The lock dies with the process, so
 // a killed instance never blocks the next start.
 #pragma once
 
