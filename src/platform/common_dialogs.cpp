@@ -94,6 +94,13 @@ std::vector<FileFilter> parse_filter(const char *list)
 
 } // namespace
 
+std::string ws_chosen_path(const FileRequest &request, const std::string &chosen)
+{
+    std::string cwd = current_directory();
+    std::string base = request.initialDir.empty() ? cwd : absolute_path(request.initialDir, cwd);
+    return with_default_extension(absolute_path(chosen, base), request.defExt);
+}
+
 int ws_box_closed_answer(UINT style)
 {
     switch (style & MB_TYPEMASK) {
@@ -169,9 +176,7 @@ BOOL GetOpenFileName(OPENFILENAME *ofn)
         }
         if (choice.kind != FileChoice::Chosen || choice.path.empty())
             return FALSE;
-        std::string base = req.initialDir.empty() ? current_directory()
-                                                  : absolute_path(req.initialDir, current_directory());
-        path = with_default_extension(absolute_path(choice.path, base), req.defExt);
+        path = ws_chosen_path(req, choice.path);
         // Like a person's dialog, one that insists on an existing file or folder says so and
         // stays open for another choice.
         std::string problem;
