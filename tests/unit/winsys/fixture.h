@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using Log = std::vector<std::string>;
+
 struct Fake {
     std::deque<int> boxAnswers;          // next message box answers
     std::deque<FileChoice> choices;      // next file dialog outcomes

@@ -4,8 +4,6 @@
 
 namespace {
 
-using Log = std::vector<std::string>;
-
 TEST_F(WinsysTest, ButtonsNotifyAfterTheirStateChanged)
 {
     HWND w = top("w");
