@@ -27,6 +27,15 @@ static int append_name(char (&out)[ARGS_SIZE], const char *name)
     return text_append(out, "\"") && text_append(out, name) && text_append(out, "\"");
 }
 
+// Appends a file name the started program works on. One that begins with '-' gets "./" before
+// it (the same file), so the program cannot take it for one of its options.
+static int append_file_name(char (&out)[ARGS_SIZE], const char *name)
+{
+    if (name[0] == '-' && !text_append(out, "./"))
+        return 0;
+    return append_name(out, name);
+}
+
 // Hands a finished text to the caller's buffer, or an empty one when it did not fit whole.
 // Building in a local buffer first lets a caller pass its own output as one of the inputs.
 static int finish(char *out, const char (&built)[ARGS_SIZE], int whole)
@@ -70,7 +79,7 @@ int build_converter_args(char args[ARGS_SIZE], const char *option, const char *d
 {
     char built[ARGS_SIZE] = "";
     int whole = name_is_passable(dest) && options_are_passable(option) &&
-                text_append(built, option) && text_append(built, " -o ") && append_name(built, dest);
+                text_append(built, option) && text_append(built, " -o ") && append_file_name(built, dest);
     return finish(args, built, whole);
 }
 
@@ -79,7 +88,7 @@ int build_launch_args(char out[ARGS_SIZE], const char *opt, const char *args, co
     char built[ARGS_SIZE] = "";
     int whole = name_is_passable(source) && options_are_passable(opt) &&
                 options_are_passable(args) && text_append(built, opt) && text_append(built, " ") &&
-                text_append(built, args) && text_append(built, " ") && append_name(built, source);
+                text_append(built, args) && text_append(built, " ") && append_file_name(built, source);
     return finish(out, built, whole);
 }
 
@@ -87,14 +96,14 @@ int build_tool_args(char out[ARGS_SIZE], const char *opt, const char *file)
 {
     char built[ARGS_SIZE] = "";
     int whole = name_is_passable(file) && options_are_passable(opt) && text_append(built, opt) &&
-                text_append(built, " ") && append_name(built, file);
+                text_append(built, " ") && append_file_name(built, file);
     return finish(out, built, whole);
 }
 
 int build_file_arg(char out[ARGS_SIZE], const char *file)
 {
     char built[ARGS_SIZE] = "";
-    int whole = name_is_passable(file) && append_name(built, file);
+    int whole = name_is_passable(file) && append_file_name(built, file);
     return finish(out, built, whole);
 }
 

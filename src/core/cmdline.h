@@ -8,8 +8,9 @@
 //   tool arguments       "%s %s"     a tool's options, the file it works on (follow-up programs)
 //
 // A file name that the program inserts (program file, destination, source, a tool's file) goes
-// in as one word: in double quotes when it holds a blank or a tab, as it is otherwise. Options
-// and symbols go in exactly as typed. Nothing is ever cut: a text that would not fit its buffer,
+// in as one word: in double quotes when it holds a blank or a tab, as it is otherwise; a file
+// the started program works on that begins with '-' gets "./" before it, so it is never taken
+// for an option. Options and symbols go in exactly as typed. Nothing is ever cut: a text that would not fit its buffer,
 // a file name holding a double quote (which cannot be passed as one word), or options holding an
 // odd number of double quotes (whose open quote would swallow the file names after them) make
 // the builder answer 0 and leave an empty text; the caller then starts nothing.

@@ -19,7 +19,9 @@ void split_word(const std::string &s, std::string &word, std::string &rest, bool
 
 bool parse_int(const std::string &s, long lo, long hi, long &out)
 {
-    if (s.empty())
+    // Plain decimal only: strtol alone would also take leading blanks, a '+' and stop at a NUL.
+    std::size_t digits = lo < 0 && s.size() > 1 && s[0] == '-' ? 1 : 0;
+    if (s.empty() || s.find_first_not_of("0123456789", digits) != std::string::npos)
         return false;
     char *end = nullptr;
     errno = 0;

@@ -1,0 +1,174 @@
+// The scenario reader on any bytes: it never crashes; a refusal names a line of the input; an
+// accepted scenario begins with its one 'start', keeps one action for every line that is no
+// comment, holds its numbers as written in plain decimal, and reads back the same when its
+// actions are written out again.
+#include "platform/script/scenario.h"
+#include "platform/win.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using script::Action;
+
+// Stops the run with the broken rule named, so a replayed crash input says what went wrong.
+#define check(ok)                                                                              \
+    do {                                                                                       \
+        if (!(ok)) {                                                                           \
+            std::fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #ok);                      \
+            std::abort();                                                                      \
+        }                                                                                      \
+    } while (0)
+
+// The line that stands for the action. Lines end in CR LF, so a text that itself ends in CR
+// keeps it when read back (the reader drops one CR before the line end).
+static std::string line_of(const Action &a)
+{
+    switch (a.kind) {
+    case Action::Start: return "start " + a.text;
+    case Action::Second: return "second " + a.text;
+    case Action::Click: return "click " + std::to_string(a.id);
+    case Action::Show: return "show " + std::to_string(a.id);
+    case Action::Type: return "type " + std::to_string(a.id) + " " + a.text;
+    case Action::Answer:
+        return std::string("answer ") + (a.answer == IDYES ? "yes" : a.answer == IDNO ? "no"
+                                         : a.answer == IDCANCEL ? "cancel" : "ok");
+    case Action::Pick:
+        if (a.pick == Action::PickCancel)
+            return "pick cancel";
+        if (a.pick == Action::PickError)
+            return "pick error " + std::to_string(a.code);
+        return "pick " + a.text;
+    case Action::Close: return "close";
+    case Action::Minimize: return "minimize";
+    case Action::Restore: return "restore";
+    case Action::Move: return "move " + std::to_string(a.x) + " " + std::to_string(a.y);
+    case Action::EndSession: return a.ends ? "endsession 1" : "endsession 0";
+    }
+    check(!"an action of no known kind");
+    return "";
+}
+
+static bool same(const Action &a, const Action &b)
+{
+    return a.kind == b.kind && a.id == b.id && a.text == b.text && a.answer == b.answer &&
+           a.pick == b.pick && a.code == b.code && a.x == b.x && a.y == b.y && a.ends == b.ends;
+}
+
+// The lines as the reader sees them: split at LF, one CR before it dropped.
+static std::vector<std::string> lines_of(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+static bool is_comment(const std::string &line)
+{
+    std::size_t first = line.find_first_not_of(" \t");
+    return first == std::string::npos || line[first] == '#';
+}
+
+static bool all_digits(const std::string &s, bool sign)
+{
+    std::size_t i = sign && !s.empty() && s[0] == '-' ? 1 : 0;
+    if (i == s.size())
+        return false;
+    for (; i < s.size(); ++i)
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+    return true;
+}
+
+// The words of the source line after the action's name, split at single blanks.
+static std::vector<std::string> words_after_name(const std::string &line)
+{
+    std::vector<std::string> words;
+    std::size_t at = line.find(' ');
+    while (at != std::string::npos) {
+        std::size_t next = line.find(' ', at + 1);
+        words.push_back(line.substr(at + 1, next == std::string::npos ? next : next - at - 1));
+        at = next;
+    }
+    return words;
+}
+
+// A number the reader took is written in digits only: no sign, no blank, nothing after it.
+static void check_numbers_as_written(const Action &a)
+{
+    std::vector<std::string> w = words_after_name(a.source);
+    switch (a.kind) {
+    case Action::Click:
+    case Action::Show:
+        check(w.size() == 1 && all_digits(w[0], false));
+        break;
+    case Action::Type:
+        check(!w.empty() && all_digits(w[0], false));
+        break;
+    case Action::Move:
+        check(w.size() == 2 && all_digits(w[0], true) && all_digits(w[1], true));
+        break;
+    case Action::Pick:
+        if (a.pick == Action::PickError)
+            check(w.size() == 2 && all_digits(w[1], false));
+        break;
+    default:
+        break;
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t size)
+{
+    std::string text(reinterpret_cast<const char *>(data), size);
+    std::vector<std::string> lines = lines_of(text);
+
+    std::istringstream in(text);
+    std::vector<Action> actions;
+    std::string error;
+    if (!script::parse_scenario(in, actions, error)) {
+        // Refused loudly: "line N: what", N a line of the input (0 only for an empty one).
+        check(error.rfind("line ", 0) == 0);
+        std::size_t colon = error.find(": ");
+        check(colon != std::string::npos && colon + 2 < error.size());
+        long n = std::strtol(error.c_str() + 5, nullptr, 10);
+        check(n >= 0 && n <= static_cast<long>(lines.size()));
+        check(n > 0 || lines.empty());
+        return 0;
+    }
+
+    check(!actions.empty() && actions[0].kind == Action::Start);
+    std::size_t kept = 0;
+    for (const std::string &line : lines)
+        kept += !is_comment(line);
+    check(actions.size() == kept);
+    int previous = 0;
+    for (const Action &a : actions) {
+        check(a.line > previous && a.line <= static_cast<int>(lines.size()));
+        check(a.source == lines[a.line - 1]);
+        check(a.kind != Action::Start || &a == &actions[0]);
+        check(a.text.find('\n') == std::string::npos);
+        check_numbers_as_written(a);
+        previous = a.line;
+    }
+
+    std::string written;
+    for (const Action &a : actions)
+        written += line_of(a) + "\r\n";
+    std::istringstream again(written);
+    std::vector<Action> reread;
+    check(script::parse_scenario(again, reread, error));
+    check(reread.size() == actions.size());
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        check(same(actions[i], reread[i]));
+        check(reread[i].line == static_cast<int>(i + 1));
+    }
+    return 0;
+}
