@@ -23,8 +23,8 @@ static int dest_is_source(const char *dest, const char *source)
 
 void run_converter(HWND hDlg)
 {
-    GetDlgItemText(hDlg, IDC_SOURCE, fsource, NAME_SIZE);
-    GetDlgItemText(hDlg, IDC_DEST, fdest, NAME_SIZE);
+    if (!read_name_field(hDlg, IDC_SOURCE, fsource) || !read_name_field(hDlg, IDC_DEST, fdest))
+        return;
     adjust_param(hDlg);
     adjust_result(hDlg);
 

@@ -143,6 +143,12 @@ void alert_name_too_long(HWND hWnd, const char *name)
                     "This name is too long and was not taken:\n%s", name);
 }
 
+void alert_field_too_long(HWND hWnd, const char *name)
+{
+    alert_with_name(hWnd, "Dieser Dateiname ist länger als 127 Zeichen, nichts wurde gestartet:\n%s",
+                    "This file name is longer than 127 characters, nothing was started:\n%s", name);
+}
+
 void alert_derived_too_long(HWND hWnd)
 {
     alert_warning(hWnd, guilang == 0

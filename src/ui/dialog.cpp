@@ -115,7 +115,8 @@ static void command(HWND hDlg, int id)
         read_field(hDlg, IDC_SOURCE, fsource);
         break;
     case IDC_SOURCE_EDIT:
-        read_field(hDlg, IDC_SOURCE, fsource);
+        if (!read_name_field(hDlg, IDC_SOURCE, fsource))
+            break;
         if (!fsource[0])
             alert_source_missing(hDlg);
         else
@@ -136,7 +137,8 @@ static void command(HWND hDlg, int id)
         break;
     case IDC_DEST_EDIT:
     case IDC_DEST_EXEC:
-        read_field(hDlg, IDC_DEST, fdest);
+        if (!read_name_field(hDlg, IDC_DEST, fdest))
+            break;
         if (!fdest[0])
             alert_dest_missing(hDlg);
         else if (id == IDC_DEST_EDIT)

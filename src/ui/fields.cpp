@@ -1,10 +1,13 @@
 #include "ui/fields.h"
 
 #include "core/state.h"
+#include "core/text.h"
 #include "launch/captions.h"
 #include "launch/launcher.h"
 #include "naming/names.h"
 #include "ui/dialog.h"
+
+#include <cstring>
 
 // Derives fparam and shows it; answers 0 when the name would not fit (it is left empty).
 static int show_param(HWND hWnd)
@@ -33,6 +36,17 @@ void adjust_dest(HWND hWnd)
     // One message for the whole derivation, however many names did not fit.
     if (!ok)
         alert_derived_too_long(hWnd);
+}
+
+int read_name_field(HWND hWnd, int id, char *name)
+{
+    char text[512];
+    GetDlgItemText(hWnd, id, text, sizeof text);
+    text_copy(name, NAME_SIZE, text);
+    if (std::strlen(text) < NAME_SIZE)
+        return 1;
+    alert_field_too_long(hWnd, text);
+    return 0;
 }
 
 void adjust_param(HWND hWnd)
