@@ -73,9 +73,9 @@ void show_help(HWND hDlg)
 void alert_settings_not_saved(HWND owner)
 {
     const char *text = guilang == 0
-        ? "Die Einstellungen konnten nicht in kavsh.ini gespeichert werden.\n"
-          "Ihre Änderungen dieser Sitzung gehen verloren."
-        : "The settings could not be saved to kavsh.ini.\n"
-          "Your changes of this session are lost.";
+        ? "Nicht alle Einstellungen konnten in kavsh.ini gespeichert werden.\n"
+          "Was nicht gespeichert wurde, ist verloren."
+        : "Not all settings could be saved to kavsh.ini.\n"
+          "What was not saved is lost.";
     MessageBox(owner, text, caption, MB_ICONSTOP | MB_OK);
 }
