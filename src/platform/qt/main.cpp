@@ -1,0 +1,30 @@
+// kavsh: the program in a real desktop window.
+#include "platform/frontend.h"
+#include "platform/qt/display_check.h"
+#include "platform/qt/qt_frontend.h"
+#include "platform/qt/session.h"
+#include "platform/qt/widgets.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    if (!kavsh_qt::display_available()) {
+        std::fprintf(stderr, "%s\n", kavsh_qt::no_display_message());
+        return 1;
+    }
+    // The command line belongs to the program (a source file name); Qt sees none of it, so a
+    // file named like a Qt option ("-style") stays a file name.
+    int qtArgc = 1;
+    char *qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setPalette(kavsh_qt::steel_palette());
+    kavsh_qt::install_session_end();
+    set_frontend(kavsh_qt::qt_frontend());
+    const int code = run_program(argc, argv);
+    set_frontend(nullptr);
+    return code;
+}
