@@ -33,13 +33,15 @@ FORMCONFIG *form_record(int f)
 
 void get_form_config(int f, FORMCONFIG *cfg)
 {
-    if (const FORMCONFIG *rec = form_record(f))
+    const FORMCONFIG *rec = form_record(f);
+    if (rec && rec != cfg)
         *cfg = *rec;
 }
 
 void set_form_config(int f, const FORMCONFIG *cfg)
 {
-    if (FORMCONFIG *rec = form_record(f))
+    FORMCONFIG *rec = form_record(f);
+    if (rec && rec != cfg)
         *rec = *cfg;
 }
 

@@ -22,7 +22,10 @@ static std::size_t complete_length(const char *s, std::size_t len)
 
 std::size_t text_cut_length(const char *s, std::size_t max)
 {
-    std::size_t n = max;
+    // A text that ends before max needs no cut, and s[max] may lie past its end.
+    std::size_t n = strnlen(s, max);
+    if (n < max)
+        return n;
     // s[max] is the first byte that is dropped; if it continues a character, that character
     // started before max and must go as a whole.
     while (n > 0 && is_continuation(static_cast<unsigned char>(s[n])))

@@ -17,3 +17,7 @@ int select_program(HWND hWnd, const char *title, char *f);
 // Asks whether the standard editor shall serve; Yes copies config.edi into formprg (129 bytes),
 // No lets the user pick a program under title. 1 when formprg received an editor, else 0.
 int select_editor(HWND hWnd, char *formprg, const char *title);
+
+// Whether a picked program can be stored in a 129-byte program slot and passed as one word:
+// 1, or 0 after telling the user (too long, or it holds a double quote). Nothing is stored.
+int program_choice_fits(HWND hWnd, const char *prg);

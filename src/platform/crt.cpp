@@ -1,26 +1,46 @@
+// The C run time's drive and directory calls on POSIX: one drive without a letter.
 #include "platform/crt.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace crt {
 
+namespace {
+
+// The current directory whatever its length; false when it cannot be read.
+bool current_dir(std::string &dir)
+{
+    dir.assign(256, '\0');
+    while (::getcwd(dir.data(), dir.size()) == nullptr) {
+        if (errno != ERANGE)
+            return false;
+        dir.assign(dir.size() * 2, '\0');
+    }
+    dir.resize(std::strlen(dir.c_str()));
+    return true;
+}
+
+}
+
 int getdisk(void) { return NO_DRIVE; }
 
 int setdisk(int)
 {
-    // No lettered drive exists: the current drive stays the one without a letter.
+    // No lettered drive exists: the drive without a letter stays current, and there are no
+    // lettered drives to count.
     return 0;
 }
 
 int getcwd(char *dir, int size)
 {
-    if (size <= 0 || ::getcwd(dir, static_cast<std::size_t>(size)) == nullptr) {
-        if (size > 0)
-            dir[0] = '\0';
+    if (dir == nullptr || size <= 0)
+        return 0;
+    if (::getcwd(dir, static_cast<std::size_t>(size)) == nullptr) {
+        dir[0] = '\0';
         return 0;
     }
     return 1;
@@ -28,21 +48,23 @@ int getcwd(char *dir, int size)
 
 int getcurdir(int drive, char *dir)
 {
+    if (dir == nullptr)
+        return -1;
     dir[0] = '\0';
-    if (drive != 0)
+    if (drive != 0) // only the current drive (0) exists
         return -1;
-    char cwd[PATH_MAX];
-    if (::getcwd(cwd, sizeof cwd) == nullptr)
+    std::string cwd;
+    if (!current_dir(cwd))
         return -1;
-    const char *rest = cwd[0] == '/' ? cwd + 1 : cwd;
+    const char *rest = cwd.c_str() + (cwd[0] == '/' ? 1 : 0);
     if (std::strlen(rest) >= 256)
         return -1;
-    std::strcpy(dir, rest);
+    std::memcpy(dir, rest, std::strlen(rest) + 1);
     return 0;
 }
 
-int chdir(const char *path) { return ::chdir(path) == 0 ? 0 : -1; }
+int chdir(const char *path) { return path != nullptr && ::chdir(path) == 0 ? 0 : -1; }
 
-int mkdir(const char *path) { return ::mkdir(path, 0777) == 0 ? 0 : -1; }
+int mkdir(const char *path) { return path != nullptr && ::mkdir(path, 0777) == 0 ? 0 : -1; }
 
 }

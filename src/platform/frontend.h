@@ -147,6 +147,11 @@ int ws_box_closed_answer(UINT style);
 // Whether answer is one of the buttons of that message box style.
 bool ws_box_answer_fits(UINT style, int answer);
 
+// The path GetOpenFileName hands back for a name chosen in answer to request: made absolute
+// (against the request's initial folder, else the current directory) and given the default
+// extension when it has none and the default holds no wildcard.
+std::string ws_chosen_path(const FileRequest &request, const std::string &chosen);
+
 // The program's icon as PNG images (sizes 32, 48, 256), for the desktop's window icon. Answers
 // nothing when the icon is not a resource of the program.
 struct IconImage {

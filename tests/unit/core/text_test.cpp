@@ -77,3 +77,15 @@ TEST(TextFormat, LongerThanScratchStillCutsCleanly)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextCutLength, StopsAtCharacterStartAndNeverPastTheText)
+{
+    EXPECT_EQ(text_cut_length("abc\xc3\xa4", 4), 3u); // byte 4 continues "ä"
+    EXPECT_EQ(text_cut_length("abc\xc3\xa4", 5), 5u);
+    const char shorter[5] = {'a', 'b', '\0', 'x', 'y'}; // bytes beyond the text are not its own
+    EXPECT_EQ(text_cut_length(shorter, 4), 2u);
+}
+
+} // namespace

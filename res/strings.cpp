@@ -1,0 +1,7 @@
+// The string table.
+#include "platform/resources.h"
+
+const StringResource kStringResources[] = {
+    {1, "KAV-Shell"}, // the window class name and the main window's title
+};
+const std::size_t kStringResourceCount = sizeof kStringResources / sizeof kStringResources[0];

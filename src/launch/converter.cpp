@@ -1,0 +1,94 @@
+// The converter run behind button 1014.
+#include "launch/converter.h"
+
+#include "config/config.h"
+#include "core/cmdline.h"
+#include "core/state.h"
+#include "core/text.h"
+#include "launch/dest_folder.h"
+#include "launch/launcher.h"
+#include "launch/pickers.h"
+#include "platform/files.h"
+#include "ui/dialog.h"
+#include "ui/fields.h"
+
+#include <cstring>
+
+// 1 when the converter would write over its own source: the same text, or the same file
+// through another path.
+static int dest_is_source(const char *dest, const char *source)
+{
+    return std::strcmp(dest, source) == 0 || same_file(dest, source);
+}
+
+void run_converter(HWND hDlg)
+{
+    GetDlgItemText(hDlg, IDC_SOURCE, fsource, NAME_SIZE);
+    GetDlgItemText(hDlg, IDC_DEST, fdest, NAME_SIZE);
+    adjust_param(hDlg);
+    adjust_result(hDlg);
+
+    if (fsource[0] == '\0' || fdest[0] == '\0') {
+        if (fsource[0] == '\0')
+            alert_source_missing(hDlg);
+        if (fdest[0] == '\0')
+            alert_dest_missing(hDlg);
+        return;
+    }
+
+    // Refusals that need nothing but the two names come before anything is asked or created.
+    if (dest_is_source(fdest, fsource)) {
+        alert_dest_is_source(hDlg);
+        return;
+    }
+    if (!name_is_passable(fsource)) {
+        alert_name_has_quote(hDlg, fsource);
+        return;
+    }
+    if (!name_is_passable(fdest)) {
+        alert_name_has_quote(hDlg, fdest);
+        return;
+    }
+    char option[OPTION_SIZE];
+    char args[ARGS_SIZE];
+    build_option_string(option);
+    if (!build_converter_args(args, option, fdest)) {
+        alert_command_too_long(hDlg);
+        return;
+    }
+
+    if (!check_dest_path(hDlg, fdest))
+        return;
+    exec_kav(hDlg, args, fsource);
+}
+
+void exec_kav(HWND hWnd, const char *opt, const char *f)
+{
+    if (config.kav[0] == '\0') {
+        // First use: the converter is chosen now and kept, whatever happens after.
+        char title[256];
+        char prg[PICK_SIZE];
+        text_copy(title, guilang == 0 ? "Auswählen von KAV386.EXE" : "Select KAV386.EXE");
+        if (!select_program(hWnd, title, prg))
+            return;
+        if (!program_choice_fits(hWnd, prg))
+            return;
+        text_copy(config.kav, prg);
+        config.config_changed = 1;
+    }
+
+    if (!file_exists(f)) {
+        alert_file_missing(hWnd, f);
+        return;
+    }
+    if (!name_is_passable(f)) {
+        alert_name_has_quote(hWnd, f);
+        return;
+    }
+    char launch[ARGS_SIZE];
+    if (!build_launch_args(launch, config.opt, opt, f)) {
+        alert_command_too_long(hWnd);
+        return;
+    }
+    MyWinExec(hWnd, config.kav, launch);
+}

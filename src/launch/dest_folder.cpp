@@ -1,0 +1,97 @@
+// The destination folder check before every converter run.
+//
+// There are no drive letters here: the current position is the current directory alone, saved
+// with crt::getcwd and restored with crt::chdir. A destination with a drive part ("X:") names a
+// drive that cannot be made current, which the drive steps report as the drive error.
+#include "launch/dest_folder.h"
+
+#include "core/state.h"
+#include "core/text.h"
+#include "naming/fsplit.h"
+#include "platform/crt.h"
+
+#include <cstring>
+
+static const char CAPTION[] = "KAV Shell";
+
+enum { CWD_SIZE = 4096 };
+
+static void alert_error(HWND hDlg, const char *german, const char *english)
+{
+    MessageBox(hDlg, guilang == 0 ? german : english, CAPTION, MB_ICONSTOP | MB_OK);
+}
+
+static void alert_no_drive(HWND hDlg)
+{
+    alert_error(hDlg, "Konnte Laufwerk nicht setzen!", "Couldn't set drive!");
+}
+
+static void alert_no_directory(HWND hDlg)
+{
+    alert_error(hDlg, "Verzeichnis konnte nicht angelegt werden!", "Couldn't make directory!");
+}
+
+int check_dest_path(HWND hDlg, const char *s)
+{
+    char dd[SPLIT_DRIVE_SIZE], dp[SPLIT_SIZE], dn[SPLIT_SIZE], ds[SPLIT_SIZE];
+    fsplit(s, dd, dp, dn, ds);
+    char p[SPLIT_DRIVE_SIZE + SPLIT_SIZE];
+    text_format(p, sizeof p, "%s%s", dd, dp);
+    if (p[0] == '\0')
+        return 1; // the destination lies in the current directory
+
+    // Without the way back the test below could leave the shell elsewhere: refuse instead.
+    char cwd[CWD_SIZE];
+    if (!crt::getcwd(cwd, sizeof cwd)) {
+        alert_no_directory(hDlg);
+        return 0;
+    }
+    int olddisk = crt::getdisk();
+
+    if (crt::chdir(p) == 0) {
+        crt::chdir(cwd);
+        return 1;
+    }
+
+    int mbRet = MessageBox(hDlg,
+                           guilang == 0
+                               ? "Das Verzeichnis der Zieldatei existiert nicht.\n"
+                                 "Damit KAV keinen Fehler meldet, muß es angelegt werden.\n"
+                                 "Soll das Verzeichnis jetzt angelegt werden?"
+                               : "The destination folder doesn't exist.\n"
+                                 "You have to create it to convert your source file.\n"
+                                 "Do you want to create the folder now?",
+                           CAPTION, MB_ICONQUESTION | MB_YESNO);
+    if (mbRet != IDYES)
+        return 0;
+
+    int changed_disk = 0;
+    if (dd[0] != '\0') {
+        char letter = dd[0] >= 'a' && dd[0] <= 'z' ? static_cast<char>(dd[0] - 'a' + 'A') : dd[0];
+        int newdisk = letter - 'A';
+        if (newdisk != olddisk) {
+            crt::setdisk(newdisk);
+            if (crt::getdisk() != newdisk) {
+                alert_no_drive(hDlg);
+                crt::setdisk(olddisk);
+                return 0;
+            }
+            changed_disk = 1;
+        }
+    }
+
+    // Only the last level is created; a missing parent makes mkdir fail.
+    std::size_t dpsl = std::strlen(dp);
+    if (dpsl > 0 && (dp[dpsl - 1] == '\\' || dp[dpsl - 1] == '/'))
+        dp[dpsl - 1] = '\0';
+    int made = dp[0] != '\0' && crt::mkdir(dp) == 0;
+
+    if (changed_disk)
+        crt::setdisk(olddisk);
+    if (!made) {
+        alert_no_directory(hDlg);
+        return 0;
+    }
+    crt::chdir(cwd);
+    return 1;
+}

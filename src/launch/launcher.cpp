@@ -1,0 +1,172 @@
+// Starting programs through the loader, and the warning boxes of the launching code.
+#include "launch/launcher.h"
+
+#include "core/cmdline.h"
+#include "core/state.h"
+#include "core/text.h"
+#include "naming/fsplit.h"
+#include "platform/crt.h"
+
+#include <cstdio>
+
+static const char CAPTION[] = "KAV Shell";
+
+// The loader's error codes below 32 and their texts; the same German texts in both languages.
+static const char *const launch_errors[32] = {
+    "Zuwenig freier Speicher.",
+    "",
+    "Datei nicht gefunden.",
+    "Pfad nicht gefunden.",
+    "",
+    "Versuch, eine Task dynamisch zu beenden.",
+    "Bibliothek erfordert getrennte Datensegmente für jede Task.",
+    "", "", "",
+    "Falsche Windows-Version.",
+    "Ungültige .EXE-Datei.",
+    "OS/2-Anwendung.",
+    "DOS 4.0-Anwendung.",
+    "Unbekannter .EXE-Typ",
+    "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
+};
+
+enum { LOADER_FILE_NOT_FOUND_CODE = 2 };
+
+// Shows the failed start with code in the frame of the current language. No icon.
+static void report_launch_error(HWND hWnd, unsigned code)
+{
+    char msg[256];
+    const char *text = code < 32 ? launch_errors[code] : "";
+    if (guilang == 0)
+        text_format(msg, sizeof msg, "Fehler #%u ist beim\nAufruf von WinExec() aufgetreten\n%s",
+                    code, text);
+    else
+        text_format(msg, sizeof msg, "Error #%u appeared\nwhen calling WinExec():\n%s", code,
+                    text);
+    MessageBox(hWnd, msg, CAPTION, MB_OK);
+}
+
+// 1 when s holds nothing but blanks and tabs.
+static int is_blank(const char *s)
+{
+    for (; *s; s++)
+        if (*s != ' ' && *s != '\t')
+            return 0;
+    return 1;
+}
+
+void MyWinExec(HWND hWnd, const char *exe, const char *opt)
+{
+    // Without a program the first argument would become the program: start nothing instead.
+    if (is_blank(exe)) {
+        report_launch_error(hWnd, LOADER_FILE_NOT_FOUND_CODE);
+        return;
+    }
+    if (!name_is_passable(exe)) {
+        alert_name_has_quote(hWnd, exe);
+        return;
+    }
+    char cmd[CMDLINE_SIZE];
+    if (!build_command_line(cmd, exe, opt)) {
+        alert_command_too_long(hWnd);
+        return;
+    }
+    UINT code = WinExec(cmd, SW_SHOW) & 0xFFFF;
+    if (code < 32)
+        report_launch_error(hWnd, code);
+}
+
+int file_exists(const char *s)
+{
+    std::FILE *fp = std::fopen(s, "r");
+    if (fp == nullptr)
+        return 0;
+    // A folder opens for reading here but holds no document: reading it fails at once.
+    int c = std::fgetc(fp);
+    int readable = !(c == EOF && std::ferror(fp));
+    std::fclose(fp);
+    return readable;
+}
+
+void chdir_file(const char *f)
+{
+    char drive[SPLIT_DRIVE_SIZE], path[SPLIT_SIZE], name[SPLIT_SIZE], ext[SPLIT_SIZE];
+    fsplit(f, drive, path, name, ext);
+    char dir[SPLIT_DRIVE_SIZE + SPLIT_SIZE];
+    text_format(dir, sizeof dir, "%s%s", drive, path);
+    if (dir[0] != '\0')
+        crt::chdir(dir); // a failed change leaves the current directory, silently
+}
+
+void backslash2slash(char *s)
+{
+    for (; *s; s++)
+        if (*s == '\\')
+            *s = '/';
+}
+
+void alert_warning(HWND hWnd, const char *s)
+{
+    MessageBox(hWnd, s, CAPTION, MB_ICONEXCLAMATION | MB_OK);
+}
+
+void alert_source_missing(HWND hWnd)
+{
+    alert_warning(hWnd, guilang == 0 ? "Keine Quelldatei angegeben!" : "Source file is missing!");
+}
+
+void alert_dest_missing(HWND hWnd)
+{
+    alert_warning(hWnd,
+                  guilang == 0 ? "Keine Zieldatei angegeben!" : "Destination file is missing!");
+}
+
+// Formats the frame of the current language with name and shows it as a warning.
+static void alert_with_name(HWND hWnd, const char *german, const char *english, const char *name)
+{
+    char msg[768];
+    text_format(msg, sizeof msg, guilang == 0 ? german : english, name);
+    alert_warning(hWnd, msg);
+}
+
+void alert_file_missing(HWND hWnd, const char *f)
+{
+    alert_with_name(hWnd, "Diese Datei existiert nicht:\n%s", "This file doesn't exist:\n%s", f);
+}
+
+void alert_name_too_long(HWND hWnd, const char *name)
+{
+    alert_with_name(hWnd, "Dieser Name ist zu lang und wurde nicht übernommen:\n%s",
+                    "This name is too long and was not taken:\n%s", name);
+}
+
+void alert_derived_too_long(HWND hWnd)
+{
+    alert_warning(hWnd, guilang == 0
+                            ? "Ein abgeleiteter Dateiname wäre zu lang.\n"
+                              "Bitte einen kürzeren Namen wählen."
+                            : "A derived file name would be too long.\n"
+                              "Please choose a shorter name.");
+}
+
+void alert_name_has_quote(HWND hWnd, const char *name)
+{
+    alert_with_name(hWnd,
+                    "Dieser Name enthält ein Anführungszeichen und kann nicht übergeben werden:\n%s",
+                    "This name holds a double quote and cannot be passed on:\n%s", name);
+}
+
+void alert_command_too_long(HWND hWnd)
+{
+    alert_warning(hWnd, guilang == 0 ? "Die Kommandozeile wäre länger als 255 Zeichen.\n"
+                                       "Es wurde nichts gestartet."
+                                     : "The command line would be longer than 255 characters.\n"
+                                       "Nothing was started.");
+}
+
+void alert_dest_is_source(HWND hWnd)
+{
+    alert_warning(hWnd, guilang == 0 ? "Zieldatei und Quelldatei sind dieselbe Datei.\n"
+                                       "KAV würde die Quelldatei überschreiben."
+                                     : "The destination file is the source file.\n"
+                                       "KAV would overwrite your source file.");
+}

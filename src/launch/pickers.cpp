@@ -1,0 +1,134 @@
+// The source, destination and program pickers, and the standard-editor question.
+#include "launch/pickers.h"
+
+#include "config/config.h"
+#include "core/cmdline.h"
+#include "core/state.h"
+#include "core/text.h"
+#include "launch/launcher.h"
+
+#include <cstring>
+
+char cmufile[PICK_SIZE];
+
+// What tells the three pickers apart; the filters are label/pattern pairs closed by "".
+struct PICKER {
+    const char *filter;
+    const char *title;
+    DWORD flags;
+    const char *defext;
+    const char *preset;
+};
+
+static const char SOURCE_FILTER[] = "KAV Files (*.k*)\0*.k*\0All Files (*.*)\0*.*\0";
+static const char DEST_FILTER[] = "All Files (*.*)\0*.*\0";
+static const char PROGRAM_FILTER[] =
+    "Programs (*.exe;*.pif;*.com;*.bat)\0*.exe;*.pif;*.com;*.bat\0All Files (*.*)\0*.*\0";
+static const char PROGRAM_PATTERN[] = "*.exe;*.pif;*.com;*.bat";
+
+// Opens the file dialog as p describes; 1 with the chosen path in f, else 0. A failure of the
+// dialog itself is reported; a cancel is not. The dialog behind is repainted either way.
+static int run_picker(HWND hWnd, const PICKER *p, char *f)
+{
+    OPENFILENAME ofn;
+    std::memset(&ofn, 0, sizeof ofn);
+    ofn.lStructSize = sizeof(OPENFILENAME);
+    ofn.hwndOwner = hWnd;
+    ofn.hInstance = nullptr;
+    ofn.lpstrFilter = p->filter;
+    ofn.lpstrCustomFilter = nullptr;
+    ofn.nMaxCustFilter = 0;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = cmufile;
+    ofn.nMaxFile = PICK_SIZE;
+    ofn.lpstrFileTitle = nullptr;
+    ofn.nMaxFileTitle = 0;
+    ofn.lpstrInitialDir = nullptr;
+    ofn.lpstrTitle = p->title;
+    ofn.Flags = p->flags;
+    ofn.nFileOffset = 0;
+    ofn.nFileExtension = 0;
+    ofn.lpstrDefExt = p->defext;
+    ofn.lCustData = 0;
+    ofn.lpfnHook = nullptr;
+    ofn.lpTemplateName = nullptr;
+
+    text_copy(cmufile, p->preset);
+    int result = 0;
+    if (GetOpenFileName(&ofn)) {
+        text_copy(f, PICK_SIZE, cmufile);
+        result = 1;
+    } else {
+        DWORD code = CommDlgExtendedError();
+        if (code != 0) {
+            char msg[64];
+            text_format(msg, sizeof msg, "GetOpenFileName returned Error #%ld",
+                        static_cast<long>(code));
+            MessageBox(hWnd, msg, "WARNING", MB_ICONHAND | MB_OK);
+        }
+    }
+    InvalidateRect(hWnd, nullptr, TRUE);
+    return result;
+}
+
+int select_source_file(HWND hWnd, char *f)
+{
+    const PICKER p = {SOURCE_FILTER,
+                      guilang == 0 ? "Quelldatei wählen..." : "Select KAV source file...",
+                      OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST, "k*", "*.k*"};
+    return run_picker(hWnd, &p, f);
+}
+
+int select_dest_file(HWND hWnd, char *f)
+{
+    const PICKER p = {DEST_FILTER,
+                      guilang == 0 ? "Zieldatei wählen..." : "Select destination file...", 0,
+                      "*", "*.*"};
+    return run_picker(hWnd, &p, f);
+}
+
+int select_program(HWND hWnd, const char *title, char *f)
+{
+    const PICKER p = {PROGRAM_FILTER, title, OFN_PATHMUSTEXIST, PROGRAM_PATTERN,
+                      PROGRAM_PATTERN};
+    return run_picker(hWnd, &p, f);
+}
+
+int select_editor(HWND hWnd, char *formprg, const char *title)
+{
+    int answer = MessageBox(hWnd,
+                            guilang == 0 ? "Soll der Standardeditor benutzt werden?\n"
+                                           "Ja: Standardeditor benutzen\n"
+                                           "Nein: Anderen Editor auswählen\n"
+                                         : "Do you want to use the standard editor?\n"
+                                           "Yes: use standard editor\n"
+                                           "No: select another editor\n",
+                            "KAV Shell", MB_ICONQUESTION | MB_YESNOCANCEL);
+    if (answer == IDYES) {
+        if (formprg != config.edi) // the standard editor's own slot already holds it
+            text_copy(formprg, PROGRAM_SIZE, config.edi);
+        return 1;
+    }
+    if (answer != IDNO)
+        return 0;
+    char prg[512];
+    if (!select_program(hWnd, title, prg))
+        return 0;
+    if (!program_choice_fits(hWnd, prg))
+        return 0;
+    text_copy(formprg, PROGRAM_SIZE, prg);
+    return 1;
+}
+
+int program_choice_fits(HWND hWnd, const char *prg)
+{
+    if (std::strlen(prg) >= PROGRAM_SIZE) {
+        alert_name_too_long(hWnd, prg);
+        return 0;
+    }
+    if (!name_is_passable(prg)) {
+        alert_name_has_quote(hWnd, prg);
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,201 @@
+// The built-in control classes: "BUTTON" (push, default push, check box, radio button by
+// style), "EDIT", "STATIC", and the shaded box, radio button and check box classes "BorShade",
+// "BorRadio" and "BorCheck", which behave as their "BUTTON" and "STATIC" counterparts.
+#include "platform/window_system.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ws {
+namespace {
+
+// An edit field without ES_AUTOHSCROLL takes as many characters as fit its inner width: the
+// width less the border and a margin of one pixel on each side, counted in average character
+// widths of the dialog font. One that scrolls takes up to 30000 bytes.
+constexpr int kEditMargin = 1;
+constexpr std::size_t kEditLimit = 30000;
+
+bool is_auto_check(const Window *w)
+{
+    DWORD type = w->style & 0xF;
+    return w->kind == WindowKind::CheckBox && (type == 3 || type == 6);
+}
+
+bool is_auto_radio(const Window *w)
+{
+    return w->kind == WindowKind::RadioButton && (w->style & 0xF) == 9;
+}
+
+void set_check(Window *w, int check)
+{
+    if (w->check == check)
+        return;
+    w->check = check;
+    notify(handle_of(w), WindowChange::Check);
+}
+
+// Clears the other auto radio buttons of w's group: its siblings from the nearest WS_GROUP
+// control at or before it up to the next WS_GROUP control (the first control opens a group).
+void clear_group(Window *w)
+{
+    Window *parent = find(w->parent);
+    if (!parent)
+        return;
+    const std::vector<HWND> &sib = parent->children;
+    auto self = std::find(sib.begin(), sib.end(), handle_of(w));
+    if (self == sib.end())
+        return;
+    auto first = self;
+    while (first != sib.begin() && !(find(*first)->style & WS_GROUP))
+        --first;
+    auto end = self + 1;
+    while (end != sib.end() && !(find(*end)->style & WS_GROUP))
+        ++end;
+    std::vector<HWND> group(first, end);
+    for (HWND h : group) {
+        Window *o = find(h);
+        if (o && o != w && is_auto_radio(o))
+            set_check(o, 0);
+    }
+}
+
+LRESULT button_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    Window *w = find(hwnd);
+    if (!w)
+        return 0;
+    bool checkable = w->kind == WindowKind::CheckBox || w->kind == WindowKind::RadioButton;
+    switch (msg) {
+    case BM_GETCHECK:
+        return checkable ? w->check : 0;
+    case BM_SETCHECK:
+        // Sets this button's state only: no notification, the group is left as it is.
+        if (checkable)
+            set_check(w, wParam ? 1 : 0);
+        return 0;
+    default:
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+}
+
+LRESULT edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    Window *w = find(hwnd);
+    if (!w)
+        return 0;
+    switch (msg) {
+    case WM_SETTEXT:
+        edit_set_text(w, lParam ? reinterpret_cast<const char *>(lParam) : "");
+        return TRUE;
+    case WM_SETFOCUS:
+        notify_parent(w, EN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        notify_parent(w, EN_KILLFOCUS);
+        return 0;
+    default:
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+}
+
+LRESULT static_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+} // namespace
+
+void register_builtin_classes()
+{
+    register_class("BUTTON", button_proc);
+    register_class("BorRadio", button_proc);
+    register_class("BorCheck", button_proc);
+    register_class("EDIT", edit_proc);
+    register_class("STATIC", static_proc);
+    register_class("BorShade", static_proc);
+    register_class("Dialog", dialog_window_proc);
+}
+
+void notify_parent(Window *w, UINT code)
+{
+    if (!w->parent)
+        return;
+    LPARAM lp = MAKELONG(static_cast<WORD>(w->number), code);
+    SendMessage(w->parent, WM_COMMAND, static_cast<WPARAM>(w->id), lp);
+}
+
+bool button_click(Window *w)
+{
+    if (is_auto_check(w)) {
+        set_check(w, w->check ? 0 : 1);
+    } else if (is_auto_radio(w)) {
+        set_check(w, 1);
+        clear_group(w);
+    }
+    if (find(handle_of(w)))
+        notify_parent(w, BN_CLICKED);
+    return true;
+}
+
+std::size_t edit_capacity(const Window *w)
+{
+    if (w->style & ES_AUTOHSCROLL)
+        return kEditLimit;
+    int cx, cy;
+    base_units(&cx, &cy);
+    int border, caption;
+    frame_metrics(w->style, &border, &caption);
+    int inner = (w->rect.right - w->rect.left) - 2 * border - 2 * kEditMargin;
+    return inner > 0 ? static_cast<std::size_t>(inner / cx) : 0;
+}
+
+std::string edit_fit(const Window *w, const std::string &text)
+{
+    std::size_t keep = (w->style & ES_AUTOHSCROLL) ? utf8_cut(text, kEditLimit)
+                                                   : utf8_cut_chars(text, edit_capacity(w));
+    return text.substr(0, keep);
+}
+
+void edit_set_text(Window *w, const char *text)
+{
+    HWND h = handle_of(w);
+    w->text = edit_fit(w, text);
+    notify(h, WindowChange::Text);
+    // The field notifies every change, whether the program set the text or a person typed it.
+    notify_parent(w, EN_CHANGE);
+}
+
+std::size_t utf8_cut(const std::string &s, std::size_t maxBytes)
+{
+    if (s.size() <= maxBytes)
+        return s.size();
+    std::size_t n = maxBytes;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
+        --n;
+    return n;
+}
+
+std::size_t utf8_cut_chars(const std::string &s, std::size_t maxChars)
+{
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+            if (chars == maxChars)
+                return i;
+            ++chars;
+        }
+    }
+    return s.size();
+}
+
+int copy_out(const std::string &s, char *buffer, int maxCount)
+{
+    if (!buffer || maxCount <= 0)
+        return 0;
+    std::size_t n = utf8_cut(s, static_cast<std::size_t>(maxCount - 1));
+    std::memcpy(buffer, s.data(), n);
+    buffer[n] = '\0';
+    return static_cast<int>(n);
+}
+
+} // namespace ws

@@ -1,0 +1,41 @@
+// GetPrivateProfileString and WritePrivateProfileString over the profile store.
+#include "platform/profile_store.h"
+#include "platform/win.h"
+
+#include <cstring>
+
+int GetPrivateProfileString(const char *section, const char *key, const char *defaultValue,
+                            char *returned, int size, const char *fileName)
+{
+    if (!returned || size <= 0)
+        return 0;
+    if (section && key) {
+        std::string path = profile::resolve(fileName);
+        if (!path.empty()) {
+            int n = profile::copy_value(path, section, key, returned,
+                                        static_cast<std::size_t>(size));
+            if (n >= 0)
+                return n;
+        }
+    }
+    // Missing file, section or key: the default, without its trailing blanks.
+    const char *def = defaultValue ? defaultValue : "";
+    std::size_t len = std::strlen(def);
+    while (len > 0 && def[len - 1] == ' ')
+        len--;
+    std::size_t n = len < static_cast<std::size_t>(size) - 1 ? len : static_cast<std::size_t>(size) - 1;
+    std::memcpy(returned, def, n);
+    returned[n] = '\0';
+    return static_cast<int>(n);
+}
+
+BOOL WritePrivateProfileString(const char *section, const char *key, const char *value,
+                               const char *fileName)
+{
+    std::string path = profile::resolve(fileName);
+    if (path.empty())
+        return FALSE;
+    // Only the config folder is made on demand; a path given with its folder is used as is.
+    bool in_config_home = std::strchr(fileName, '/') == nullptr;
+    return profile::store(path, section, key, value, in_config_home) ? TRUE : FALSE;
+}

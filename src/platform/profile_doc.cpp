@@ -1,0 +1,305 @@
+#include "platform/profile_doc.h"
+
+#include <cstring>
+
+namespace profile {
+
+namespace {
+
+// True for the two characters that surround names and values without counting.
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Moves [b, e) inward past blanks and tabs at both ends.
+void trim(const char *d, std::uint32_t &b, std::uint32_t &e)
+{
+    while (b < e && is_blank(d[b]))
+        b++;
+    while (e > b && is_blank(d[e - 1]))
+        e--;
+}
+
+std::string_view trimmed(std::string_view s)
+{
+    std::size_t b = 0, e = s.size();
+    while (b < e && is_blank(s[b]))
+        b++;
+    while (e > b && is_blank(s[e - 1]))
+        e--;
+    return s.substr(b, e - b);
+}
+
+bool same_name(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); i++)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
+std::string lowered(std::string_view s)
+{
+    std::string out(s);
+    for (char &c : out)
+        c = lower(c);
+    return out;
+}
+
+// Classifies the text d[b, e) of one line; first says it is the file's first line, where a
+// UTF-8 byte order mark counts as nothing.
+void classify(const char *d, std::uint32_t b, std::uint32_t e, bool first, Line &line)
+{
+    line.kind = LineKind::other;
+    std::uint32_t p = b;
+    if (first && e - p >= 3 && std::memcmp(d + p, "\xEF\xBB\xBF", 3) == 0)
+        p += 3;
+    std::uint32_t q = p;
+    while (q < e && is_blank(d[q]))
+        q++;
+    if (q < e && d[q] == '[') {
+        const void *rb = memrchr(d + q + 1, ']', e - q - 1);
+        if (rb) {
+            line.kind = LineKind::section;
+            line.name_begin = q + 1;
+            line.name_end = static_cast<std::uint32_t>(static_cast<const char *>(rb) - d);
+            trim(d, line.name_begin, line.name_end);
+            return;
+        }
+    }
+    const void *eq = std::memchr(d + p, '=', e - p);
+    if (!eq)
+        return;
+    std::uint32_t at = static_cast<std::uint32_t>(static_cast<const char *>(eq) - d);
+    line.kind = LineKind::key;
+    line.name_begin = p;
+    line.name_end = at;
+    trim(d, line.name_begin, line.name_end);
+    line.value_begin = at + 1;
+    line.value_end = e;
+    trim(d, line.value_begin, line.value_end);
+}
+
+std::string_view name_of(const Doc &doc, const Line &line)
+{
+    return std::string_view(doc.data).substr(line.name_begin, line.name_end - line.name_begin);
+}
+
+// The value with what a read strips put back on: quotes when blanks at an end or a pair of
+// quotes around it would otherwise be lost.
+std::string encode(std::string_view v)
+{
+    bool quote = !v.empty() && (is_blank(v.front()) || is_blank(v.back()) ||
+                                (v.size() >= 2 && v.front() == '"' && v.back() == '"'));
+    if (!quote)
+        return std::string(v);
+    std::string out;
+    out.reserve(v.size() + 2);
+    out += '"';
+    out += v;
+    out += '"';
+    return out;
+}
+
+// The answer a read gives for a trimmed value span.
+std::string_view unquote(std::string_view v)
+{
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
+// Re-reads a line the edit wrote: it must be the section or the key meant, with the value meant.
+bool reads_back(const std::string &text, bool first, LineKind kind, std::string_view name,
+                std::string_view value)
+{
+    Line line{};
+    classify(text.data(), 0, static_cast<std::uint32_t>(text.size()), first, line);
+    if (line.kind != kind)
+        return false;
+    std::string_view t(text);
+    if (!same_name(t.substr(line.name_begin, line.name_end - line.name_begin), name))
+        return false;
+    if (kind == LineKind::key &&
+        unquote(t.substr(line.value_begin, line.value_end - line.value_begin)) != value)
+        return false;
+    return true;
+}
+
+bool has_break_chars(const char *s)
+{
+    return std::strpbrk(s, "\r\n") != nullptr;
+}
+
+} // namespace
+
+std::uint32_t name_hash(std::string_view name)
+{
+    std::uint32_t h = 2166136261u;
+    for (char c : name) {
+        h ^= static_cast<unsigned char>(lower(c));
+        h *= 16777619u;
+    }
+    return h;
+}
+
+void parse(Doc &doc, std::string data)
+{
+    doc.data = std::move(data);
+    doc.lines.clear();
+    doc.sections.clear();
+    doc.keys.clear();
+    doc.first_section.clear();
+    doc.crlf = false;
+    doc.has_nul = std::memchr(doc.data.data(), '\0', doc.data.size()) != nullptr;
+
+    const char *d = doc.data.data();
+    const std::uint32_t size = static_cast<std::uint32_t>(doc.data.size());
+    doc.lines.reserve(size / 24 + 1);
+    bool seen_break = false;
+    std::uint32_t b = 0;
+    while (b < size) {
+        const void *nl = std::memchr(d + b, '\n', size - b);
+        std::uint32_t next = nl ? static_cast<std::uint32_t>(static_cast<const char *>(nl) - d) + 1
+                                : size;
+        std::uint32_t e = nl ? next - 1 : size;
+        if (e > b && d[e - 1] == '\r')
+            e--;
+        if (nl && !seen_break) {
+            seen_break = true;
+            doc.crlf = e < next - 1;
+        }
+        Line line{};
+        line.begin = b;
+        line.end = e;
+        line.next = next;
+        classify(d, b, e, b == 0, line);
+        std::uint32_t index = static_cast<std::uint32_t>(doc.lines.size());
+        if (line.kind == LineKind::section) {
+            std::uint32_t k = static_cast<std::uint32_t>(doc.keys.size());
+            doc.first_section.emplace(lowered(name_of(doc, line)),
+                                      static_cast<std::uint32_t>(doc.sections.size()));
+            doc.sections.push_back({index, k, k});
+        } else if (line.kind == LineKind::key && !doc.sections.empty()) {
+            doc.keys.push_back({index, name_hash(name_of(doc, line))});
+            doc.sections.back().key_end++;
+        }
+        doc.lines.push_back(line);
+        b = next;
+    }
+}
+
+namespace {
+
+const Section *find_section(const Doc &doc, std::string_view section)
+{
+    auto it = doc.first_section.find(lowered(trimmed(section)));
+    return it == doc.first_section.end() ? nullptr : &doc.sections[it->second];
+}
+
+const Line *find_in(const Doc &doc, const Section &sec, std::string_view key)
+{
+    key = trimmed(key);
+    std::uint32_t h = name_hash(key);
+    for (std::uint32_t i = sec.key_begin; i < sec.key_end; i++) {
+        const KeyRef &k = doc.keys[i];
+        if (k.hash == h && same_name(name_of(doc, doc.lines[k.line]), key))
+            return &doc.lines[k.line];
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const Line *find_key(const Doc &doc, std::string_view section, std::string_view key)
+{
+    const Section *sec = find_section(doc, section);
+    return sec ? find_in(doc, *sec, key) : nullptr;
+}
+
+std::string_view value_of(const Doc &doc, const Line &line)
+{
+    return unquote(std::string_view(doc.data).substr(line.value_begin,
+                                                     line.value_end - line.value_begin));
+}
+
+Refusal check_write(const char *section, const char *key, const char *value)
+{
+    if (!section || !key || has_break_chars(section) || has_break_chars(key) ||
+        std::strchr(section, ']') || std::strchr(key, '='))
+        return Refusal::bad_name;
+    std::string_view k = trimmed(key);
+    if (k.empty() || k.front() == '[')
+        return Refusal::bad_name;
+    if (!value || has_break_chars(value))
+        return Refusal::bad_value;
+    return Refusal::ok;
+}
+
+Refusal edit(const Doc &doc, const char *section, const char *key, const char *value,
+             std::string &out)
+{
+    Refusal r = check_write(section, key, value);
+    if (r != Refusal::ok)
+        return r;
+    if (doc.has_nul)
+        return Refusal::not_text;
+
+    const std::string &data = doc.data;
+    const std::string_view sec_name = trimmed(section), key_name = trimmed(key);
+    const std::string enc = encode(value);
+    const char *eol = doc.crlf ? "\r\n" : "\n";
+    // What a last line without its line break needs before anything can follow it.
+    const char *completion = !data.empty() && data.back() == '\r' ? "\n" : eol;
+    const bool bare_end = !data.empty() && data.back() != '\n';
+
+    std::string key_line;
+    key_line.reserve(key_name.size() + 1 + enc.size());
+    key_line.append(key_name).append(1, '=').append(enc);
+
+    out.clear();
+    if (const Section *sec = find_section(doc, sec_name)) {
+        if (const Line *line = find_in(doc, *sec, key_name)) {
+            // Replace the value's own bytes; the key's spelling, the spacing and the line
+            // break around them stay.
+            std::string changed = data.substr(line->begin, line->value_begin - line->begin) + enc +
+                                  data.substr(line->value_end, line->end - line->value_end);
+            if (!reads_back(changed, line->begin == 0, LineKind::key, key_name, value))
+                return Refusal::bad_value;
+            out.reserve(data.size() + enc.size());
+            out.append(data, 0, line->value_begin).append(enc).append(data, line->value_end);
+            return Refusal::ok;
+        }
+        if (!reads_back(key_line, false, LineKind::key, key_name, value))
+            return Refusal::bad_value;
+        const Line &anchor = doc.lines[sec->key_end > sec->key_begin
+                                           ? doc.keys[sec->key_end - 1].line
+                                           : sec->line];
+        out.reserve(data.size() + key_line.size() + 4);
+        out.append(data, 0, anchor.next);
+        if (anchor.next == data.size() && bare_end) {
+            // The anchor is the last line and has no line break: the file keeps ending bare.
+            out.append(completion).append(key_line);
+        } else {
+            out.append(key_line).append(eol).append(data, anchor.next);
+        }
+        return Refusal::ok;
+    }
+
+    std::string sec_line = "[" + std::string(sec_name) + "]";
+    if (!reads_back(sec_line, data.empty(), LineKind::section, sec_name, {}) ||
+        !reads_back(key_line, false, LineKind::key, key_name, value))
+        return Refusal::bad_name;
+    out.reserve(data.size() + sec_line.size() + key_line.size() + 6);
+    out.append(data);
+    if (bare_end)
+        out.append(completion);
+    out.append(sec_line).append(eol).append(key_line);
+    if (!bare_end)
+        out.append(eol);
+    return Refusal::ok;
+}
+
+} // namespace profile

@@ -1,0 +1,87 @@
+// A profile file held in memory: the parse, the lookups, and the edit that one write makes.
+//
+// Nothing here touches the file system, so every rule can be checked on a byte string.
+//
+//   parse(bytes)            splits the bytes into lines and classifies each one; never fails
+//   find_key(sec, key)      the first matching key of the first matching section, or null
+//   value_of(line)          a key's value: trimmed of blanks and tabs, one pair of quotes removed
+//   edit(sec, key, value)   the whole new file for one write, or false when the write is refused
+//
+// Lines: "[name]" (up to the last ']' of the line, text after it ignored) opens a section; any
+// other line holding '=' is a key; everything else is kept and ignored. Names match without
+// regard to ASCII case and surrounding blanks and tabs. Keys before the first section belong to
+// no section and are never found. LF and CRLF read alike.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace profile {
+
+enum class LineKind : unsigned char { other, section, key };
+
+struct Line {
+    std::uint32_t begin;       // first byte of the line
+    std::uint32_t end;         // end of its text, before the line break
+    std::uint32_t next;        // first byte after the line break (== end at a last bare line)
+    LineKind kind;
+    std::uint32_t name_begin;  // section or key name, trimmed
+    std::uint32_t name_end;
+    std::uint32_t value_begin; // key value, trimmed, quotes still on
+    std::uint32_t value_end;
+};
+
+struct Section {
+    std::uint32_t line;       // index of the section line
+    std::uint32_t key_begin;  // its keys: keys[key_begin .. key_end)
+    std::uint32_t key_end;
+};
+
+struct KeyRef {
+    std::uint32_t line;       // index into lines
+    std::uint32_t hash;       // of the lower-cased name, to skip most comparisons
+};
+
+struct Doc {
+    std::string data;
+    std::vector<Line> lines;
+    std::vector<Section> sections;
+    std::vector<KeyRef> keys;
+    std::unordered_map<std::string, std::uint32_t> first_section; // lower-cased name -> index
+    bool crlf = false;      // the first line break of the file is CRLF
+    bool has_nul = false;   // the bytes hold a NUL: not a text file, never rewritten
+};
+
+// The largest file this module takes (line offsets are 32-bit).
+constexpr std::size_t max_size = std::size_t(1) << 30;
+
+// Parses data (at most max_size bytes) into doc, replacing what doc held.
+void parse(Doc &doc, std::string data);
+
+// The first key named key in the first section named section, or null.
+const Line *find_key(const Doc &doc, std::string_view section, std::string_view key);
+
+// The value of a key line as a read answers it.
+std::string_view value_of(const Doc &doc, const Line &line);
+
+// Why a write cannot be made; ok when it can.
+enum class Refusal { ok, bad_name, bad_value, not_text };
+
+// The check of a write's names and value alone (no file needed): null, CR, LF, ']' in a section,
+// '=' in a key, an empty key, a key that would read as a section line.
+Refusal check_write(const char *section, const char *key, const char *value);
+
+// Builds in out the file that results from writing value to key in section of doc: the value of
+// the first matching key replaced in place, else a new key after the last key of the first
+// matching section, else a new section at the end. Every other byte stays as it was. Answers
+// ok, or why the write is refused (out is then unspecified).
+Refusal edit(const Doc &doc, const char *section, const char *key, const char *value,
+             std::string &out);
+
+// ASCII lower-case hash of a name, as stored in KeyRef.
+std::uint32_t name_hash(std::string_view name);
+
+} // namespace profile

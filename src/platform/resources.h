@@ -1,0 +1,38 @@
+// The program's resources, compiled in from res/: dialog templates, the string table and the
+// icon. res/ defines the tables declared here; resources.cpp answers FindResource, LoadString,
+// LoadIcon and the rest from them.
+//
+// Names match without regard to ASCII case ("kavsh" finds "KAVSH"). As on Windows, GlobalUnlock
+// answers 0 once the resource is no longer locked and FreeResource answers 0 when it was freed.
+#pragma once
+
+#include "platform/frontend.h"
+
+#include <cstddef>
+
+struct DialogResource {
+    WORD id;
+    const DLGTEMPLATE *dialog;
+};
+
+struct StringResource {
+    UINT id;
+    const char *text;   // UTF-8
+};
+
+struct IconResource {
+    const char *name;
+    const IconImage *images;
+    std::size_t count;
+};
+
+extern const DialogResource kDialogResources[];
+extern const std::size_t kDialogResourceCount;
+extern const StringResource kStringResources[];
+extern const std::size_t kStringResourceCount;
+extern const IconResource kIconResources[];
+extern const std::size_t kIconResourceCount;
+
+// Makes a resource unfindable, by number ("1000") or by name ("kavsh"), so that a test can see
+// how the program starts without it.
+void resource_hide(const char *idOrName);

@@ -1,0 +1,21 @@
+// The start-up shared by the front ends' main: the command line, the instance check, WinMain.
+#include "platform/frontend.h"
+#include "platform/instance.h"
+
+#include <cstdint>
+#include <string>
+
+int run_program(int argc, char **argv)
+{
+    // The words after the program's name, joined by single blanks ("" when none).
+    std::string cmdLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            cmdLine += ' ';
+        cmdLine += argv[i];
+    }
+    HINSTANCE instance = reinterpret_cast<HINSTANCE>(std::uintptr_t{1});
+    // Another kavsh of this user holds the lock: the program sees a previous instance.
+    HINSTANCE previous = instance_acquire() ? nullptr : reinterpret_cast<HINSTANCE>(std::uintptr_t{2});
+    return WinMain(instance, previous, cmdLine.c_str(), SW_SHOW);
+}

@@ -1,0 +1,82 @@
+// The window system's own state, shared by its modules (window.cpp, controls.cpp, dialog.cpp,
+// common_dialogs.cpp). Nothing outside src/platform includes this except tests, which use
+// ws_reset() to start from nothing.
+//
+// Handles are numbers from a counter that never repeats, so a destroyed window's handle stays
+// invalid for good (IsWindow answers 0) and nothing is ever read through a stale pointer.
+// Window records are never freed while the program runs: a procedure that destroys its own
+// window keeps a valid record under it until it returns.
+#pragma once
+
+#include "platform/frontend.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ws {
+
+struct Window {
+    std::uintptr_t number = 0;
+    bool alive = true;
+    bool destroying = false;
+    std::string className;      // the class's name as registered
+    WindowKind kind = WindowKind::Window;
+    WNDPROC proc = nullptr;     // the class's procedure (dialogs: the dialog manager's)
+    DLGPROC dialogProc = nullptr;
+    DWORD style = 0;
+    int id = 0;
+    std::string text;
+    int check = 0;
+    HWND parent = nullptr;      // a child's parent
+    HWND owner = nullptr;       // a top-level window's owner
+    std::vector<HWND> children; // creation order
+    RECT rect{};                // top-level: screen; child: relative to the parent's client area
+    bool minimized = false;
+    bool hiddenByOwner = false;
+    HICON icon = nullptr;
+    HWND lastFocus = nullptr;   // dialogs: the control that last had the focus
+};
+
+HWND handle_of(const Window *w);
+Window *find(HWND hwnd);                    // the live window, else null
+void notify(HWND hwnd, WindowChange what);  // tells the front end, if one is registered
+const FrontEnd *frontend();
+void base_units(int *cx, int *cy);          // the front end's, else 6 and 13
+int mul_div(int value, int mul, int div);   // value*mul/div rounded half away from zero
+
+// Creates a window of a registered class (case-insensitive). Answers null on failure.
+HWND create_window(const char *className, const char *text, DWORD style, RECT rect,
+                   HWND parentOrOwner, int id, void *param, DLGPROC dialogProc);
+// Moves/resizes; sends WM_MOVE / WM_SIZE only for what really changed.
+void set_window_rect(Window *w, RECT rect);
+// Non-client sizes of a window of that style: border on each side, caption height.
+void frame_metrics(DWORD style, int *border, int *caption);
+RECT client_on_screen(const Window *w);
+
+// Classes: a built-in class is registered once under its name (case-insensitive).
+void register_class(const char *name, WNDPROC proc);
+
+// Controls.
+void register_builtin_classes();
+bool button_click(Window *w);               // toggles/checks as the style says, then notifies
+void edit_set_text(Window *w, const char *text);    // cut to fit, then EN_CHANGE
+std::size_t edit_capacity(const Window *w);
+std::string edit_fit(const Window *w, const std::string &text); // what the field keeps of text
+void notify_parent(Window *w, UINT code);   // WM_COMMAND(id, MAKELONG(handle, code))
+
+// Text helpers of the platform layer.
+std::size_t utf8_cut(const std::string &s, std::size_t maxBytes);   // bytes kept
+std::size_t utf8_cut_chars(const std::string &s, std::size_t maxChars);
+int copy_out(const std::string &s, char *buffer, int maxCount);    // GetWindowText's rule
+
+// The dialog manager's window procedure.
+LRESULT dialog_window_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Forgets every window, class, posted message and the front end (for tests).
+void reset();
+
+} // namespace ws
+
+// Test hook: a fresh window system.
+inline void ws_reset() { ws::reset(); }

@@ -1,0 +1,249 @@
+#include "ui/dialog.h"
+
+#include "config/settings.h"
+#include "core/formats.h"
+#include "core/state.h"
+#include "core/text.h"
+#include "launch/converter.h"
+#include "launch/launcher.h"
+#include "launch/pickers.h"
+#include "launch/toolchain.h"
+#include "ui/fields.h"
+#include "ui/language.h"
+#include "ui/startup.h"
+
+#include <cstring>
+
+static RECT wrect; // scratch rectangle of the initialisation and of WM_MOVE
+
+// Reads an edit field into one of the working state's names (cut to 127 characters).
+static void read_field(HWND hDlg, int id, char *text)
+{
+    GetDlgItemText(hDlg, id, text, NAME_SIZE);
+}
+
+// The check state of a box, as a flag.
+static short read_check(HWND hDlg, int id)
+{
+    return SendDlgItemMessage(hDlg, id, BM_GETCHECK, 0, 0) ? 1 : 0;
+}
+
+static void set_check(HWND hDlg, int id, short flag)
+{
+    SendDlgItemMessage(hDlg, id, BM_SETCHECK, flag ? 1 : 0, 0);
+}
+
+// Copies a picked name into field, or refuses it when it does not fit: a cut name would name
+// another file. Answers 1 when it was stored.
+static int take_picked_name(HWND hDlg, char (&field)[NAME_SIZE], const char *fname)
+{
+    if (std::strlen(fname) >= NAME_SIZE) {
+        alert_name_too_long(hDlg, fname);
+        return 0;
+    }
+    text_copy(field, fname);
+    return 1;
+}
+
+static void init_dialog(HWND hDlg)
+{
+    hDialogBox = hDlg;
+
+    // The hidden main window takes the dialog's place, just behind it.
+    GetWindowRect(hDlg, &wrect);
+    SetWindowPos(hWndMain, hDlg, wrect.left, wrect.top, wrect.right - wrect.left,
+                 wrect.bottom - wrect.top, 0);
+
+    read_ini();
+    use_tree = use_log = use_hyp = 0;
+    mode_test = mode_verb = 0;
+    use_symbol1 = use_symbol2 = use_symbol3 = 0;
+    mode_folder = 0;
+    symbol[0] = symbol2[0] = symbol3[0] = '\0';
+    fsource[0] = fdest[0] = '\0';
+    destformat = FORMAT_ASC;
+    read_settings();
+    settings_loaded();
+
+    SetDlgItemText(hDlg, IDC_SOURCE, fsource);
+    SetDlgItemText(hDlg, IDC_DEST, fdest);
+    // A command-line text is one file name, taken whole through the field.
+    if (myCmdLine && myCmdLine[0]) {
+        SetDlgItemText(hDlg, IDC_SOURCE, myCmdLine);
+        read_field(hDlg, IDC_SOURCE, fsource);
+    }
+
+    set_check(hDlg, destformat, 1);
+    set_check(hDlg, IDC_USE_LOG, use_log);
+    set_check(hDlg, IDC_USE_HYP, use_hyp);
+    set_check(hDlg, IDC_USE_TREE, use_tree);
+    set_check(hDlg, IDC_TESTMODE, mode_test);
+    set_check(hDlg, IDC_VERBOSE, mode_verb);
+    set_check(hDlg, IDC_USE_SYMBOL1, use_symbol1);
+    set_check(hDlg, IDC_USE_SYMBOL2, use_symbol2);
+    set_check(hDlg, IDC_USE_SYMBOL3, use_symbol3);
+    set_check(hDlg, IDC_FOLDER, mode_folder);
+
+    SetDlgItemText(hDlg, IDC_SYMBOL1, symbol);
+    SetDlgItemText(hDlg, IDC_SYMBOL2, symbol2);
+    SetDlgItemText(hDlg, IDC_SYMBOL3, symbol3);
+
+    adjust_dest(hDlg);
+    adjust_lang(hDlg);
+    SetFocus(GetDlgItem(hDlg, IDC_CONVERT));
+}
+
+// Opens file in the standard editor when its flag is on and the name is known.
+static void edit_companion(HWND hDlg, short flag, const char *file)
+{
+    if (flag && file[0])
+        exec_editor(hDlg, file);
+}
+
+static void command(HWND hDlg, int id)
+{
+    char fname[PICK_SIZE];
+
+    if (id >= FORMAT_FIRST && id <= FORMAT_LAST) {
+        destformat = static_cast<short>(id);
+        adjust_dest(hDlg);
+        return;
+    }
+
+    switch (id) {
+    case IDC_SOURCE:
+        read_field(hDlg, IDC_SOURCE, fsource);
+        break;
+    case IDC_SOURCE_EDIT:
+        read_field(hDlg, IDC_SOURCE, fsource);
+        if (!fsource[0])
+            alert_source_missing(hDlg);
+        else
+            exec_editor(hDlg, fsource);
+        break;
+    case IDC_SOURCE_PICK:
+        fname[0] = '\0';
+        if (select_source_file(hDlg, fname) && take_picked_name(hDlg, fsource, fname)) {
+            SetDlgItemText(hDlg, IDC_SOURCE, fsource);
+            adjust_dest(hDlg);
+        }
+        break;
+    case IDC_CONVERT:
+        run_converter(hDlg);
+        break;
+    case IDC_DEST:
+        read_field(hDlg, IDC_DEST, fdest);
+        break;
+    case IDC_DEST_EDIT:
+    case IDC_DEST_EXEC:
+        read_field(hDlg, IDC_DEST, fdest);
+        if (!fdest[0])
+            alert_dest_missing(hDlg);
+        else if (id == IDC_DEST_EDIT)
+            exec_dest_edi(hDlg, fdest);
+        else
+            exec_dest(hDlg, fdest);
+        break;
+    case IDC_DEST_PICK:
+        fname[0] = '\0';
+        if (select_dest_file(hDlg, fname) && take_picked_name(hDlg, fdest, fname)) {
+            SetDlgItemText(hDlg, IDC_DEST, fdest);
+            adjust_param(hDlg);
+            adjust_result(hDlg);
+        }
+        break;
+    case IDC_PARAM_EXEC:
+    case IDC_PARAM_EDIT:
+        adjust_param(hDlg);
+        if (fparam[0]) {
+            if (id == IDC_PARAM_EXEC)
+                exec_param(hDlg, fparam);
+            else
+                exec_param_edi(hDlg, fparam);
+        }
+        break;
+    case IDC_RESULT_EXEC:
+    case IDC_RESULT_EDIT:
+        adjust_result(hDlg);
+        if (fresult[0]) {
+            if (id == IDC_RESULT_EXEC)
+                exec_result(hDlg, fresult);
+            else
+                exec_result_edi(hDlg, fresult);
+        }
+        break;
+    case IDC_USE_LOG: use_log = read_check(hDlg, id); break;
+    case IDC_LOGFILE: edit_companion(hDlg, use_log, flog); break;
+    case IDC_USE_HYP: use_hyp = read_check(hDlg, id); break;
+    case IDC_HYPFILE: edit_companion(hDlg, use_hyp, fhyp); break;
+    case IDC_USE_TREE: use_tree = read_check(hDlg, id); break;
+    case IDC_TREEFILE: edit_companion(hDlg, use_tree, ftree); break;
+    case IDC_TESTMODE: mode_test = read_check(hDlg, id); break;
+    case IDC_VERBOSE: mode_verb = read_check(hDlg, id); break;
+    case IDC_FOLDER:
+        mode_folder = read_check(hDlg, id);
+        adjust_dest(hDlg);
+        break;
+    case IDC_USE_SYMBOL1: use_symbol1 = read_check(hDlg, id); break;
+    case IDC_USE_SYMBOL2: use_symbol2 = read_check(hDlg, id); break;
+    case IDC_USE_SYMBOL3: use_symbol3 = read_check(hDlg, id); break;
+    case IDC_SYMBOL1: read_field(hDlg, id, symbol); break;
+    case IDC_SYMBOL2: read_field(hDlg, id, symbol2); break;
+    case IDC_SYMBOL3: read_field(hDlg, id, symbol3); break;
+    case IDC_INFO: show_info(hDlg); break;
+    case IDC_HELP: show_help(hDlg); break;
+    case IDC_LANGUAGE: ask_language(hDlg); break;
+    case IDC_EXIT: SendMessage(hDlg, WM_CLOSE, 0, 0); break;
+    default: break;
+    }
+}
+
+// Places the dialog on the main window's rectangle; nothing when it is there already, so the
+// dialog's own WM_MOVE from that placement ends here.
+static void follow_main_window(HWND hDlg)
+{
+    RECT now;
+    GetWindowRect(hWndMain, &wrect);
+    GetWindowRect(hDlg, &now);
+    if (now.left == wrect.left && now.top == wrect.top && now.right == wrect.right &&
+        now.bottom == wrect.bottom)
+        return;
+    MoveWindow(hDlg, wrect.left, wrect.top, wrect.right - wrect.left, wrect.bottom - wrect.top,
+               TRUE);
+}
+
+// The Exit road: give the template back, then let the main window close and end the program.
+static void close_dialog(HWND hDlg)
+{
+    if (hdlgr) {
+        GlobalUnlock(hdlgr);
+        FreeResource(hdlgr);
+    }
+    hdlgr = 0;
+    hDialogBox = 0;
+    PostMessage(hWndMain, WM_CLOSE, 0, 0);
+    DestroyWindow(hDlg);
+}
+
+BOOL HANDLEMAINDIALOG(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        init_dialog(hDlg);
+        return 1;
+    case WM_COMMAND:
+        command(hDlg, static_cast<int>(wParam));
+        return 1;
+    case WM_MOVE:
+        follow_main_window(hDlg);
+        return 1;
+    case WM_CLOSE:
+        close_dialog(hDlg);
+        return 1;
+    case WM_SYSCOMMAND:
+        SendMessage(hWndMain, WM_SYSCOMMAND, wParam, lParam);
+        return 1;
+    default:
+        return 0;
+    }
+}
