@@ -60,7 +60,7 @@ bool has_wildcard(const QString &s) { return s.contains(QLatin1Char('*')) || s.c
 
 class OpenDialog : public QFileDialog {
 public:
-    OpenDialog(QWidget *parent, const FileRequest &rq) : QFileDialog(parent), rq_(rq)
+    OpenDialog(QWidget *parent, const FileRequest &rq) : QFileDialog(parent)
     {
         setOption(QFileDialog::DontUseNativeDialog);
         setOption(QFileDialog::HideNameFilterDetails);
@@ -91,17 +91,10 @@ public:
             selectNameFilter(list.first());
             return;
         }
-        if ((rq_.flags & OFN_PATHMUSTEXIST) && !QFileInfo(chosen).absoluteDir().exists()) {
-            QMessageBox::warning(this, windowTitle(),
-                                 QStringLiteral("The folder %1 does not exist.")
-                                     .arg(QDir::toNativeSeparators(QFileInfo(chosen).absolutePath())));
-            return;
-        }
         QFileDialog::accept();
     }
 
 private:
-    const FileRequest &rq_;
     QStringList filters_;
 };
 

@@ -92,9 +92,10 @@ void show_check(QWidget *w, HWND hwnd)
 
 void created(HWND hwnd)
 {
-    HWND parent = GetParent(hwnd);
+    // GetParent answers a top-level window's owner, so the child style tells them apart.
+    const bool child = ws_style(hwnd) & WS_CHILD;
     QWidget *w = nullptr;
-    if (!parent) {
+    if (!child) {
         // Only a dialog becomes a window on screen; the program's hidden main window has none.
         if (ws_kind(hwnd) != WindowKind::Dialog)
             return;
@@ -104,7 +105,7 @@ void created(HWND hwnd)
         place_top_level(dlg, hwnd);
         w = dlg;
     } else {
-        QWidget *pw = widget_for(parent);
+        QWidget *pw = widget_for(GetParent(hwnd));
         if (!pw)
             return;
         w = make_control(hwnd, pw);

@@ -116,7 +116,9 @@ void DialogWindow::closeEvent(QCloseEvent *event)
 void DialogWindow::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    if (syncing() || !event->spontaneous() || !isVisible())
+    // Moves made to show the window system's rectangle run while syncing; any other move is
+    // the window manager's or the person's.
+    if (syncing() || !isVisible())
         return;
     const RECT r = ws_window_rect(hwnd_);
     const QPoint at = pos();
