@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -76,26 +78,49 @@ public:
         }
         if (!rq.preset.empty())
             selectFile(QString::fromStdString(rq.preset));
+        nameEdit_ = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (nameEdit_)
+            nameEdit_->installEventFilter(this);
     }
 
     void accept() override
     {
-        const QString chosen = selectedFiles().value(0);
-        const QString name = QFileInfo(chosen).fileName();
+        const QString name = QFileInfo(selectedFiles().value(0)).fileName();
         if (has_wildcard(name)) {
-            // As in the classic dialog, a pattern typed as the name filters the list.
-            const FileFilter typed{name.toStdString(), name.toStdString()};
-            QStringList list = filters_;
-            list.prepend(qt_filter_entry(typed));
-            setNameFilters(list);
-            selectNameFilter(list.first());
+            filter_by(name);
             return;
         }
         QFileDialog::accept();
     }
 
+protected:
+    // Enter on a typed pattern filters even where the Open button is off (a file must exist).
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == nameEdit_ && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && has_wildcard(nameEdit_->text())) {
+                filter_by(nameEdit_->text().trimmed());
+                return true;
+            }
+        }
+        return QFileDialog::eventFilter(watched, event);
+    }
+
 private:
+    // As in the classic dialog, a pattern typed as the name filters the list: it becomes the
+    // first entry of the type list, selected.
+    void filter_by(const QString &pattern)
+    {
+        const FileFilter typed{pattern.toStdString(), pattern.toStdString()};
+        QStringList list = filters_;
+        list.prepend(qt_filter_entry(typed));
+        setNameFilters(list);
+        selectNameFilter(list.first());
+    }
+
     QStringList filters_;
+    QLineEdit *nameEdit_ = nullptr;
 };
 
 } // namespace
