@@ -30,11 +30,21 @@ namespace {
 
 int screenshot(const char *path)
 {
+    // A profile as after some use: a converter, an editor and a source are known.
+    const std::string config = qt_test::fresh_dir("config");
+    if (FILE *f = std::fopen((config + "/kavsh.ini").c_str(), "w")) {
+        std::fputs("[Shell]\nSource=/home/anna/manual/manual.k\nFormat=HTML\nLanguage=English\n"
+                   "Logfile=TRUE\nFolder=TRUE\nOptionD=TRUE\nSymbol=WIN\n"
+                   "[KAV]\nApp=/usr/local/bin/kav386\n[Editor]\nApp=/usr/bin/gedit\n"
+                   "[HTML]\nDestApp=/usr/bin/firefox\n",
+                   f);
+        std::fclose(f);
+    }
     bool saved = false;
     qt_test::run_kavsh([&] {
         QWidget *w = kavsh_qt::widget_for(qt_test::dialog());
         saved = w && w->grab().save(QString::fromLocal8Bit(path), "PNG");
-    });
+    }, config);
     std::fprintf(stderr, saved ? "saved %s\n" : "could not save %s\n", path);
     return saved ? 0 : 1;
 }
