@@ -18,18 +18,29 @@ namespace {
 
 bool non_empty(const char *s) { return s && *s; }
 
+#ifdef KAVSH_HAVE_XCB
+xcb_connection_t *g_probe = nullptr;
+#endif
+
 bool x_display_opens()
 {
     const char *display = std::getenv("DISPLAY");
     if (!non_empty(display))
         return false;
 #ifdef KAVSH_HAVE_XCB
-    // DISPLAY may name a server that is gone or refuses us; only a real connection tells.
+    // DISPLAY may name a server that is gone or refuses us; only a real connection tells. It
+    // stays open until Qt has its own: an X server whose last client leaves resets itself, and
+    // Qt would wait for that.
+    release_display_probe();
     xcb_connection_t *c = xcb_connect(display, nullptr);
-    const bool ok = c && xcb_connection_has_error(c) == 0;
-    if (c)
+    if (!c)
+        return false;
+    if (xcb_connection_has_error(c) != 0) {
         xcb_disconnect(c);
-    return ok;
+        return false;
+    }
+    g_probe = c;
+    return true;
 #else
     return true;
 #endif
@@ -91,6 +102,15 @@ bool display_available()
         return true;
     }
     return false;
+}
+
+void release_display_probe()
+{
+#ifdef KAVSH_HAVE_XCB
+    if (g_probe)
+        xcb_disconnect(g_probe);
+    g_probe = nullptr;
+#endif
 }
 
 const char *no_display_message()

@@ -10,6 +10,10 @@ namespace kavsh_qt {
 // platform is named, QT_QPA_PLATFORM is set to it so that Qt does not try X first.
 bool display_available();
 
+// Closes the X connection display_available() opened to try the display; call once Qt has
+// opened its own.
+void release_display_probe();
+
 // The one line printed on standard error when display_available() answers false.
 const char *no_display_message();
 

@@ -20,6 +20,7 @@ int main(int argc, char **argv)
     int qtArgc = 1;
     char *qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
+    kavsh_qt::release_display_probe();
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setPalette(kavsh_qt::steel_palette());
     kavsh_qt::install_session_end();

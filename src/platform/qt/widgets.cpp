@@ -6,7 +6,6 @@
 #include <QFocusEvent>
 #include <QMoveEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStyleOptionFocusRect>
 #include <QWindowStateChangeEvent>
 
@@ -101,8 +100,8 @@ DialogWindow::DialogWindow(HWND hwnd)
                            Qt::WindowCloseButtonHint),
       hwnd_(hwnd)
 {
-    setPalette(steel_palette());
-    setAutoFillBackground(true);
+    // The background shade covers the whole client area; nothing else needs filling.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void DialogWindow::closeEvent(QCloseEvent *event)
@@ -187,9 +186,6 @@ void ShadeBox::paintEvent(QPaintEvent *)
 
 PushButton::PushButton(HWND hwnd, bool isDefault, QWidget *parent) : QPushButton(parent), hwnd_(hwnd)
 {
-    QFont f = font();
-    f.setBold(true);
-    setFont(f);
     setAutoDefault(false);
     setDefault(isDefault);
     connect(this, &QPushButton::clicked, this, [this] {
@@ -224,7 +220,10 @@ void PushButton::paintEvent(QPaintEvent *)
         tr.translate(1, 1);
     p.setPen(isEnabled() ? palette().color(QPalette::ButtonText)
                          : palette().color(QPalette::Disabled, QPalette::ButtonText));
+    // Bold by drawing the dialog font's text twice, a pixel apart: the same look as a bold
+    // face without loading one more font before the window can show.
     p.drawText(tr, Qt::AlignCenter | Qt::TextSingleLine, text());
+    p.drawText(tr.translated(1, 0), Qt::AlignCenter | Qt::TextSingleLine, text());
     if (hasFocus())
         focus_rect(p, r.adjusted(3, 3, -3, -3));
 }
@@ -256,17 +255,15 @@ void CheckBox::paintEvent(QPaintEvent *)
     p.drawLine(box.left() + 1, box.top() + 1, box.right() - 1, box.top() + 1);
     p.drawLine(box.left() + 1, box.top() + 1, box.left() + 1, box.bottom() - 1);
     if (isChecked()) {
-        p.setRenderHint(QPainter::Antialiasing);
-        QPen pen(isEnabled() ? kTick : kShadow, qMax(2.0, s / 6.0), Qt::SolidLine, Qt::RoundCap,
-                 Qt::RoundJoin);
-        p.setPen(pen);
-        const QRectF in = QRectF(box).adjusted(s * 0.22, s * 0.22, -s * 0.2, -s * 0.22);
-        QPainterPath tick;
-        tick.moveTo(in.left(), in.center().y());
-        tick.lineTo(in.left() + in.width() * 0.38, in.bottom());
-        tick.lineTo(in.right(), in.top());
-        p.drawPath(tick);
-        p.setRenderHint(QPainter::Antialiasing, false);
+        // A tick of pixel lines, two pixels thick, like the dialog's other edges.
+        p.setPen(isEnabled() ? kTick : kShadow);
+        const int x0 = box.left() + s / 4, y0 = box.top() + s / 2;
+        const int x1 = box.left() + s * 2 / 5, y1 = box.bottom() - s / 4;
+        const int x2 = box.right() - s / 5, y2 = box.top() + s / 4;
+        for (int d = 0; d < 2; ++d) {
+            p.drawLine(x0, y0 + d, x1, y1 + d);
+            p.drawLine(x1, y1 + d, x2, y2 + d);
+        }
     }
     const QRect tr(s + qMax(3, s / 3), 0, width() - s - qMax(3, s / 3), height());
     draw_label(p, this, tr, text(), hasFocus());
@@ -294,36 +291,30 @@ RadioButton::RadioButton(HWND hwnd, QWidget *parent) : QRadioButton(parent), hwn
 void RadioButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const int s = indicator_side(width(), height()) | 1; // odd, so the diamond has a centre pixel
-    const QRectF box(0.5, (height() - s) / 2 + 0.5, s - 1, s - 1);
-    const QPointF top(box.center().x(), box.top()), right(box.right(), box.center().y()),
-        bottom(box.center().x(), box.bottom()), left(box.left(), box.center().y());
-    QPolygonF diamond;
-    diamond << top << right << bottom << left;
+    const int h = s / 2, cx = h, cy = height() / 2;
+    const QPoint top(cx, cy - h), right(cx + h, cy), bottom(cx, cy + h), left(cx - h, cy);
+    const QPoint diamond[4] = {top, right, bottom, left};
     p.setPen(Qt::NoPen);
     p.setBrush(kSteel);
-    p.drawPolygon(diamond);
-    // Lit from the top left: light upper edges, dark lower edges; inverted when checked.
+    p.drawPolygon(diamond, 4);
+    // Lit from the top left: light upper edges, dark lower edges; the other way when checked.
     const bool on = isChecked();
-    QPen pen(on ? kShadow : kLight, 1.2);
-    p.setPen(pen);
+    p.setPen(on ? kShadow : kLight);
     p.drawLine(left, top);
     p.drawLine(top, right);
-    pen.setColor(on ? kLight : kDarkShadow);
-    p.setPen(pen);
+    p.setPen(on ? kLight : kDarkShadow);
     p.drawLine(right, bottom);
     p.drawLine(bottom, left);
-    if (on) {
-        const qreal d = s * 0.22;
-        QPolygonF inner;
-        inner << top + QPointF(0, d) << right - QPointF(d, 0) << bottom - QPointF(0, d)
-              << left + QPointF(d, 0);
-        p.setPen(Qt::NoPen);
-        p.setBrush(isEnabled() ? QColor(0x10, 0x30, 0x90) : kShadow);
-        p.drawPolygon(inner);
+    if (on && h > 2) {
+        const int d = h - qMax(1, h / 2);
+        const QPoint inner[4] = {QPoint(cx, cy - d), QPoint(cx + d, cy), QPoint(cx, cy + d),
+                                 QPoint(cx - d, cy)};
+        const QColor fill = isEnabled() ? QColor(0x10, 0x30, 0x90) : kShadow;
+        p.setPen(fill);
+        p.setBrush(fill);
+        p.drawPolygon(inner, 4);
     }
-    p.setRenderHint(QPainter::Antialiasing, false);
     const QRect tr(s + qMax(3, s / 3), 0, width() - s - qMax(3, s / 3), height());
     draw_label(p, this, tr, text(), hasFocus());
 }
@@ -338,6 +329,8 @@ void RadioButton::focusInEvent(QFocusEvent *event)
 
 EditField::EditField(HWND hwnd, QWidget *parent) : QLineEdit(parent), hwnd_(hwnd)
 {
+    setFrame(false);
+    setTextMargins(3, 1, 2, 1);
     connect(this, &QLineEdit::textEdited, this, [this](const QString &t) { edited(t); });
 }
 
@@ -366,6 +359,17 @@ void EditField::showText(const QString &text)
     const bool atEnd = cursor == this->text().size();
     setText(text);
     setCursorPosition(atEnd ? int(text.size()) : qMin(cursor, int(text.size())));
+}
+
+void EditField::paintEvent(QPaintEvent *event)
+{
+    QLineEdit::paintEvent(event);
+    QPainter p(this);
+    const QRect r = rect();
+    bevel(p, r, true);
+    p.setPen(kDarkShadow);
+    p.drawLine(r.left() + 1, r.top() + 1, r.right() - 1, r.top() + 1);
+    p.drawLine(r.left() + 1, r.top() + 1, r.left() + 1, r.bottom() - 1);
 }
 
 void EditField::focusInEvent(QFocusEvent *event)

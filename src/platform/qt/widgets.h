@@ -104,6 +104,7 @@ public:
     void showText(const QString &text);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
 
 private:
