@@ -290,7 +290,7 @@ TEST(RealDisplay, MouseClicksOnXvfbChooseAFormatAndExit)
     kill(xvfb, SIGTERM);
     waitpid(xvfb, nullptr, 0);
     ASSERT_TRUE(WIFEXITED(status)) << "kavsh did not end on Exit: " << err;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
     const std::string ini = slurp(config + "/kavsh.ini");
     EXPECT_NE(ini.find("Format=HTML"), std::string::npos) << "the click chose HTML: " << ini;
 }

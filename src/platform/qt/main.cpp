@@ -9,6 +9,13 @@
 
 #include <cstdio>
 
+// For sanitizer builds: the D-Bus client library that Qt loads keeps a buffer until the
+// process ends; that is not ours to free. Without the sanitizer this is never called.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
 int main(int argc, char **argv)
 {
     if (!kavsh_qt::display_available()) {

@@ -37,6 +37,9 @@ void end_session_once()
 }
 
 class QuitFilter : public QObject {
+public:
+    explicit QuitFilter(QObject *parent) : QObject(parent) {}
+
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
@@ -77,7 +80,7 @@ void install_session_end()
     // The desktop ends the session: write the settings now; its quit request then ends kavsh.
     QObject::connect(app, &QGuiApplication::commitDataRequest, app,
                      [](QSessionManager &) { end_session_once(); });
-    app->installEventFilter(new QuitFilter);
+    app->installEventFilter(new QuitFilter(app));
 }
 
 } // namespace kavsh_qt
