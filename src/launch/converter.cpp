@@ -52,6 +52,10 @@ void run_converter(HWND hDlg)
     char option[OPTION_SIZE];
     char args[ARGS_SIZE];
     build_option_string(option);
+    if (!options_are_passable(option)) {
+        alert_options_have_quote(hDlg, option);
+        return;
+    }
     if (!build_converter_args(args, option, fdest)) {
         alert_command_too_long(hDlg);
         return;
@@ -83,6 +87,14 @@ void exec_kav(HWND hWnd, const char *opt, const char *f)
     }
     if (!name_is_passable(f)) {
         alert_name_has_quote(hWnd, f);
+        return;
+    }
+    if (!options_are_passable(config.opt)) {
+        alert_options_have_quote(hWnd, config.opt);
+        return;
+    }
+    if (!options_are_passable(opt)) {
+        alert_options_have_quote(hWnd, opt);
         return;
     }
     char launch[ARGS_SIZE];

@@ -65,6 +65,10 @@ void MyWinExec(HWND hWnd, const char *exe, const char *opt)
         alert_name_has_quote(hWnd, exe);
         return;
     }
+    if (!options_are_passable(opt)) {
+        alert_options_have_quote(hWnd, opt);
+        return;
+    }
     char cmd[CMDLINE_SIZE];
     if (!build_command_line(cmd, exe, opt)) {
         alert_command_too_long(hWnd);
@@ -153,6 +157,12 @@ void alert_name_has_quote(HWND hWnd, const char *name)
     alert_with_name(hWnd,
                     "Dieser Name enthält ein Anführungszeichen und kann nicht übergeben werden:\n%s",
                     "This name holds a double quote and cannot be passed on:\n%s", name);
+}
+
+void alert_options_have_quote(HWND hWnd, const char *opt)
+{
+    alert_with_name(hWnd, "Diese Optionen enthalten ein einzelnes Anführungszeichen:\n%s",
+                    "These options hold an unpaired double quote:\n%s", opt);
 }
 
 void alert_command_too_long(HWND hWnd)

@@ -21,5 +21,6 @@ void alert_file_missing(HWND hWnd, const char *f);
 void alert_name_too_long(HWND hWnd, const char *name); // a chosen name longer than its field
 void alert_derived_too_long(HWND hWnd);                // a derived name would not fit
 void alert_name_has_quote(HWND hWnd, const char *name); // cannot be passed as one word
+void alert_options_have_quote(HWND hWnd, const char *opt); // an unpaired quote in options
 void alert_command_too_long(HWND hWnd);                // command line over 255 characters
 void alert_dest_is_source(HWND hWnd);                  // the converter would overwrite its source

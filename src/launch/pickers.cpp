@@ -122,7 +122,9 @@ int select_editor(HWND hWnd, char *formprg, const char *title)
 
 int program_choice_fits(HWND hWnd, const char *prg)
 {
-    if (std::strlen(prg) >= PROGRAM_SIZE) {
+    // The slot holds 128, but the profile gives back 127 at the next start: a longer name would
+    // come back cut, naming another program.
+    if (std::strlen(prg) > PROGRAM_SIZE - 2) {
         alert_name_too_long(hWnd, prg);
         return 0;
     }

@@ -18,6 +18,6 @@ int select_program(HWND hWnd, const char *title, char *f);
 // No lets the user pick a program under title. 1 when formprg received an editor, else 0.
 int select_editor(HWND hWnd, char *formprg, const char *title);
 
-// Whether a picked program can be stored in a 129-byte program slot and passed as one word:
-// 1, or 0 after telling the user (too long, or it holds a double quote). Nothing is stored.
+// Whether a picked program can be kept (at most 127 characters, what the profile gives back
+// whole) and passed as one word: 1, or 0 after telling the user why. Nothing is stored.
 int program_choice_fits(HWND hWnd, const char *prg);

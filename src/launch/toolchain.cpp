@@ -13,6 +13,8 @@
 #include "launch/captions.h"
 #include "launch/launcher.h"
 #include "launch/pickers.h"
+#include "naming/fsplit.h"
+#include "platform/crt.h"
 
 typedef char PROGRAM_FIELD[PROGRAM_SIZE];
 typedef char SWITCH_FIELD[SWITCH_SIZE];
@@ -49,24 +51,21 @@ static const TOOL FINAL_EDI = {&FORMCONFIG::edi_final, nullptr, nullptr, 0,
                                "Select editor for final file"};
 
 // The argument text for file: "%s %s" of options and file for a program, the file alone for
-// an editor. 1, or 0 after telling the user why nothing can start.
+// an editor (options null). 1, or 0 after telling the user why nothing can start.
 static int tool_arguments(HWND hWnd, char args[ARGS_SIZE], const char *options, const char *file)
 {
     if (!name_is_passable(file)) {
         alert_name_has_quote(hWnd, file);
         return 0;
     }
-    char built[ARGS_SIZE];
-    if (!build_tool_args(built, options ? options : "", file)) {
-        alert_command_too_long(hWnd);
+    if (options && !options_are_passable(options)) {
+        alert_options_have_quote(hWnd, options);
         return 0;
     }
-    // An editor's text is the file alone: the builder's "%s %s" put a blank before it.
-    const char *text = built;
-    if (options == nullptr && text[0] == ' ')
-        text++;
-    text_copy(args, ARGS_SIZE, text);
-    return 1;
+    int built = options ? build_tool_args(args, options, file) : build_file_arg(args, file);
+    if (!built)
+        alert_command_too_long(hWnd);
+    return built;
 }
 
 // Lets the user choose the program of slot (title by guilang); 1 when slot received one.
@@ -79,6 +78,26 @@ static int choose_program(HWND hWnd, const TOOL *t, char *slot)
     if (!select_program(hWnd, title, prg) || !program_choice_fits(hWnd, prg))
         return 0;
     text_copy(slot, PROGRAM_SIZE, prg);
+    return 1;
+}
+
+// A relative name with a folder part would lead nowhere once that folder is current: it is made
+// absolute first. 1, or 0 after telling the user that the result would not fit.
+static int anchor_to_cwd(HWND hWnd, char (&file)[256])
+{
+    char drive[SPLIT_DRIVE_SIZE], path[SPLIT_SIZE], name[SPLIT_SIZE], ext[SPLIT_SIZE];
+    fsplit(file, drive, path, name, ext);
+    if (file[0] == '/' || (drive[0] == '\0' && path[0] == '\0'))
+        return 1;
+    char cwd[4096];
+    char full[256];
+    if (!crt::getcwd(cwd, sizeof cwd))
+        return 1; // no way to anchor it: the name stays as given
+    if (!text_format(full, sizeof full, "%s/%s", cwd, file)) {
+        alert_command_too_long(hWnd);
+        return 0;
+    }
+    text_copy(file, full);
     return 1;
 }
 
@@ -101,8 +120,11 @@ static void run_tool(HWND hWnd, const TOOL *t, const char *s)
         alert_file_missing(hWnd, s);
         return;
     }
-    if (t->change_dir)
+    if (t->change_dir) {
+        if (!anchor_to_cwd(hWnd, file))
+            return;
         chdir_file(file);
+    }
     // The folder change above has used the name as it was.
     if (t->unix_switch && is_true(fc.*(t->unix_switch)))
         backslash2slash(file);

@@ -16,6 +16,7 @@ enum {
 //   path      up to and including the last separator, after the drive
 //   filename  after the last separator, up to its first '.'
 //   suffix    from that '.' to the end, the '.' included
+// s is only read, before any output is written, so it may also be one of the outputs.
 void fsplit(const char *s, char *drive, char *path, char *filename, char *suffix);
 
 // Reverses s in place and answers s.

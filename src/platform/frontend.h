@@ -29,7 +29,7 @@ enum class WindowChange {
     Hidden,     // it became invisible: hidden, or its owner was minimised (ws_hidden_by_owner)
     Minimized,  // it was minimised (IsIconic answers 1)
     Restored,   // it is no longer minimised
-    Moved,      // its rectangle changed (position or size)
+    Moved,      // its rectangle changed (position or size); its children move along with it
     Text,       // its text changed
     Check,      // its check state changed
     Focus,      // it gained the keyboard focus (GetFocus answers it)

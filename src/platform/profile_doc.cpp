@@ -1,5 +1,6 @@
 #include "platform/profile_doc.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace profile {
@@ -38,14 +39,6 @@ bool same_name(std::string_view a, std::string_view b)
         if (lower(a[i]) != lower(b[i]))
             return false;
     return true;
-}
-
-std::string lowered(std::string_view s)
-{
-    std::string out(s);
-    for (char &c : out)
-        c = lower(c);
-    return out;
 }
 
 // Classifies the text d[b, e) of one line; first says it is the file's first line, where a
@@ -133,6 +126,29 @@ bool has_break_chars(const char *s)
     return std::strpbrk(s, "\r\n") != nullptr;
 }
 
+// Fills doc.first_section from doc.sections; of several sections of one name the first wins.
+void index_sections(Doc &doc)
+{
+    std::size_t cap = 8;
+    while (cap < doc.sections.size() * 2)
+        cap *= 2;
+    doc.first_section.assign(cap, 0);
+    for (std::uint32_t i = 0; i < doc.sections.size(); i++) {
+        const Section &sec = doc.sections[i];
+        std::string_view name = name_of(doc, doc.lines[sec.line]);
+        for (std::size_t slot = sec.hash & (cap - 1);; slot = (slot + 1) & (cap - 1)) {
+            std::uint32_t there = doc.first_section[slot];
+            if (there == 0) {
+                doc.first_section[slot] = i + 1;
+                break;
+            }
+            const Section &other = doc.sections[there - 1];
+            if (other.hash == sec.hash && same_name(name_of(doc, doc.lines[other.line]), name))
+                break;
+        }
+    }
+}
+
 } // namespace
 
 std::uint32_t name_hash(std::string_view name)
@@ -157,7 +173,7 @@ void parse(Doc &doc, std::string data)
 
     const char *d = doc.data.data();
     const std::uint32_t size = static_cast<std::uint32_t>(doc.data.size());
-    doc.lines.reserve(size / 24 + 1);
+    doc.lines.reserve(static_cast<std::size_t>(std::count(d, d + size, '\n')) + 1);
     bool seen_break = false;
     std::uint32_t b = 0;
     while (b < size) {
@@ -179,9 +195,7 @@ void parse(Doc &doc, std::string data)
         std::uint32_t index = static_cast<std::uint32_t>(doc.lines.size());
         if (line.kind == LineKind::section) {
             std::uint32_t k = static_cast<std::uint32_t>(doc.keys.size());
-            doc.first_section.emplace(lowered(name_of(doc, line)),
-                                      static_cast<std::uint32_t>(doc.sections.size()));
-            doc.sections.push_back({index, k, k});
+            doc.sections.push_back({index, name_hash(name_of(doc, line)), k, k});
         } else if (line.kind == LineKind::key && !doc.sections.empty()) {
             doc.keys.push_back({index, name_hash(name_of(doc, line))});
             doc.sections.back().key_end++;
@@ -189,14 +203,26 @@ void parse(Doc &doc, std::string data)
         doc.lines.push_back(line);
         b = next;
     }
+    index_sections(doc);
 }
 
 namespace {
 
 const Section *find_section(const Doc &doc, std::string_view section)
 {
-    auto it = doc.first_section.find(lowered(trimmed(section)));
-    return it == doc.first_section.end() ? nullptr : &doc.sections[it->second];
+    if (doc.first_section.empty())
+        return nullptr;
+    section = trimmed(section);
+    std::uint32_t h = name_hash(section);
+    std::size_t mask = doc.first_section.size() - 1;
+    for (std::size_t slot = h & mask;; slot = (slot + 1) & mask) {
+        std::uint32_t there = doc.first_section[slot];
+        if (there == 0)
+            return nullptr;
+        const Section &sec = doc.sections[there - 1];
+        if (sec.hash == h && same_name(name_of(doc, doc.lines[sec.line]), section))
+            return &sec;
+    }
 }
 
 const Line *find_in(const Doc &doc, const Section &sec, std::string_view key)
@@ -239,8 +265,10 @@ Refusal check_write(const char *section, const char *key, const char *value)
 }
 
 Refusal edit(const Doc &doc, const char *section, const char *key, const char *value,
-             std::string &out)
+             std::string &out, Change *change)
 {
+    if (change)
+        *change = Change{};
     Refusal r = check_write(section, key, value);
     if (r != Refusal::ok)
         return r;
@@ -270,6 +298,11 @@ Refusal edit(const Doc &doc, const char *section, const char *key, const char *v
                 return Refusal::bad_value;
             out.reserve(data.size() + enc.size());
             out.append(data, 0, line->value_begin).append(enc).append(data, line->value_end);
+            if (change) {
+                change->in_place = true;
+                change->line = static_cast<std::uint32_t>(line - doc.lines.data());
+                change->length = static_cast<std::uint32_t>(enc.size());
+            }
             return Refusal::ok;
         }
         if (!reads_back(key_line, false, LineKind::key, key_name, value))
@@ -300,6 +333,37 @@ Refusal edit(const Doc &doc, const char *section, const char *key, const char *v
     if (!bare_end)
         out.append(eol);
     return Refusal::ok;
+}
+
+void follow_edit(Doc &doc, std::string out, const Change &change)
+{
+    if (!change.in_place || change.line >= doc.lines.size()) {
+        parse(doc, std::move(out));
+        return;
+    }
+    Line &changed = doc.lines[change.line];
+    const std::uint32_t old_end = changed.value_end;
+    const std::uint32_t new_end = changed.value_begin + change.length;
+    // Unsigned wrap-around makes one addition serve for growing and shrinking alike.
+    const std::uint32_t delta = new_end - old_end;
+    doc.data = std::move(out);
+    changed.value_end = new_end;
+    changed.end += delta;
+    changed.next += delta;
+    for (std::size_t i = change.line + 1; i < doc.lines.size(); i++) {
+        Line &l = doc.lines[i];
+        l.begin += delta;
+        l.end += delta;
+        l.next += delta;
+        if (l.kind != LineKind::other) {
+            l.name_begin += delta;
+            l.name_end += delta;
+        }
+        if (l.kind == LineKind::key) {
+            l.value_begin += delta;
+            l.value_end += delta;
+        }
+    }
 }
 
 } // namespace profile

@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace profile {
@@ -36,6 +35,7 @@ struct Line {
 
 struct Section {
     std::uint32_t line;       // index of the section line
+    std::uint32_t hash;       // of the lower-cased name
     std::uint32_t key_begin;  // its keys: keys[key_begin .. key_end)
     std::uint32_t key_end;
 };
@@ -50,7 +50,9 @@ struct Doc {
     std::vector<Line> lines;
     std::vector<Section> sections;
     std::vector<KeyRef> keys;
-    std::unordered_map<std::string, std::uint32_t> first_section; // lower-cased name -> index
+    // Open-addressing table of the first section of each name: index + 1, 0 for a free slot;
+    // its size is a power of two at least twice the number of sections.
+    std::vector<std::uint32_t> first_section;
     bool crlf = false;      // the first line break of the file is CRLF
     bool has_nul = false;   // the bytes hold a NUL: not a text file, never rewritten
 };
@@ -74,12 +76,24 @@ enum class Refusal { ok, bad_name, bad_value, not_text };
 // '=' in a key, an empty key, a key that would read as a section line.
 Refusal check_write(const char *section, const char *key, const char *value);
 
+// Where an edit replaced a value in place, so that the parse can follow without a new parse.
+struct Change {
+    bool in_place = false;     // false: a line was added, parse the new bytes
+    std::uint32_t line = 0;    // the key line whose value was replaced
+    std::uint32_t length = 0;  // the new value's length in the file (quotes included)
+};
+
 // Builds in out the file that results from writing value to key in section of doc: the value of
 // the first matching key replaced in place, else a new key after the last key of the first
 // matching section, else a new section at the end. Every other byte stays as it was. Answers
-// ok, or why the write is refused (out is then unspecified).
+// ok, or why the write is refused (out is then unspecified). change, when given, tells what
+// kind of edit it was.
 Refusal edit(const Doc &doc, const char *section, const char *key, const char *value,
-             std::string &out);
+             std::string &out, Change *change = nullptr);
+
+// Makes doc the parse of out, the result of an edit of doc described by change: shifts the
+// offsets after an in-place replacement, parses out anew otherwise.
+void follow_edit(Doc &doc, std::string out, const Change &change);
 
 // ASCII lower-case hash of a name, as stored in KeyRef.
 std::uint32_t name_hash(std::string_view name);

@@ -374,7 +374,8 @@ int store(const std::string &path, const char *section, const char *key, const c
             return 0;
     }
     std::string out;
-    if (edit(*doc, section, key, value, out) != Refusal::ok)
+    Change change;
+    if (edit(*doc, section, key, value, out, &change) != Refusal::ok)
         return 0;
     if (exists && out == doc->data)
         return 1;
@@ -391,9 +392,13 @@ int store(const std::string &path, const char *section, const char *key, const c
     }
     timespec written_at = now();
     Entry *e = find_entry(path);
-    if (!e)
-        e = new_entry(path);
-    parse(e->doc, std::move(out));
+    if (!e || &e->doc != doc) {
+        // The parse we edited is not the cached one (a new file): start from its bytes.
+        if (!e)
+            e = new_entry(path);
+        change.in_place = false;
+    }
+    follow_edit(e->doc, std::move(out), change);
     e->stamp = stamp_of(now_st);
     e->racy = is_racy(e->stamp, written_at);
     return 1;

@@ -1,0 +1,42 @@
+// kavsh-script: runs kavsh headless under a scenario file and prints the transcript.
+//
+//   kavsh-script [--without-resource ID]... SCENARIO
+//
+// --without-resource makes a resource (a number such as 1000, or a name) unfindable, to see the
+// start-up without it. Exit status: the program's exit code; 3 when the scenario ended while the
+// program still ran; 2 for a malformed scenario or an action that could not be played.
+#include "platform/resources.h"
+#include "platform/script/script_frontend.h"
+
+#include <cstring>
+#include <fstream>
+#include <iostream>
+
+int main(int argc, char **argv)
+{
+    int i = 1;
+    for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
+        if (std::strcmp(argv[i], "--without-resource") == 0 && i + 1 < argc) {
+            resource_hide(argv[++i]);
+        } else {
+            std::cerr << "kavsh-script: unknown option " << argv[i] << "\n";
+            return script::EXIT_BAD_SCENARIO;
+        }
+    }
+    if (i + 1 != argc) {
+        std::cerr << "usage: kavsh-script [--without-resource ID]... SCENARIO\n";
+        return script::EXIT_BAD_SCENARIO;
+    }
+    std::ifstream in(argv[i]);
+    if (!in) {
+        std::cerr << "kavsh-script: cannot read " << argv[i] << "\n";
+        return script::EXIT_BAD_SCENARIO;
+    }
+    std::vector<script::Action> actions;
+    std::string error;
+    if (!script::parse_scenario(in, actions, error)) {
+        std::cerr << "kavsh-script: " << argv[i] << ": " << error << "\n";
+        return script::EXIT_BAD_SCENARIO;
+    }
+    return script::run_scenario(actions, std::cout, std::cerr, "/proc/self/exe");
+}

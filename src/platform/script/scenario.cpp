@@ -1,0 +1,161 @@
+#include "platform/script/scenario.h"
+
+#include "platform/win.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace script {
+namespace {
+
+// Splits "word rest" at the first blank: rest is everything after that one blank.
+void split_word(const std::string &s, std::string &word, std::string &rest, bool &hasRest)
+{
+    std::size_t sp = s.find(' ');
+    hasRest = sp != std::string::npos;
+    word = s.substr(0, sp);
+    rest = hasRest ? s.substr(sp + 1) : std::string();
+}
+
+bool parse_int(const std::string &s, long lo, long hi, long &out)
+{
+    if (s.empty())
+        return false;
+    char *end = nullptr;
+    errno = 0;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (errno || *end || v < lo || v > hi)
+        return false;
+    out = v;
+    return true;
+}
+
+bool parse_id(const std::string &s, int &id)
+{
+    long v;
+    if (!parse_int(s, 0, 65535, v))
+        return false;
+    id = static_cast<int>(v);
+    return true;
+}
+
+} // namespace
+
+bool parse_scenario(std::istream &in, std::vector<Action> &actions, std::string &error)
+{
+    actions.clear();
+    std::string line;
+    int number = 0;
+    auto fail = [&](const std::string &what) {
+        error = "line " + std::to_string(number) + ": " + what;
+        return false;
+    };
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#')
+            continue;
+
+        std::string word, rest;
+        bool hasRest;
+        split_word(line, word, rest, hasRest);
+        Action a{};
+        a.line = number;
+        a.source = line;
+        if (word == "start" || word == "second") {
+            a.kind = word == "start" ? Action::Start : Action::Second;
+            a.text = rest;
+        } else if (word == "click" || word == "show") {
+            a.kind = word == "click" ? Action::Click : Action::Show;
+            if (!parse_id(rest, a.id))
+                return fail("'" + word + " ID' needs a control ID from 0 to 65535");
+        } else if (word == "type") {
+            a.kind = Action::Type;
+            std::string id;
+            bool hasText;
+            split_word(rest, id, a.text, hasText);
+            if (!hasRest || !parse_id(id, a.id))
+                return fail("'type ID TEXT' needs a control ID from 0 to 65535");
+        } else if (word == "answer") {
+            a.kind = Action::Answer;
+            if (rest == "yes")
+                a.answer = IDYES;
+            else if (rest == "no")
+                a.answer = IDNO;
+            else if (rest == "cancel")
+                a.answer = IDCANCEL;
+            else if (rest == "ok")
+                a.answer = IDOK;
+            else
+                return fail("'answer' takes yes, no, cancel or ok");
+        } else if (word == "pick") {
+            a.kind = Action::Pick;
+            std::string sub, codeText;
+            bool hasCode;
+            split_word(rest, sub, codeText, hasCode);
+            if (rest == "cancel") {
+                a.pick = Action::PickCancel;
+            } else if (sub == "error" && hasCode) {
+                long code;
+                if (!parse_int(codeText, 1, 0xFFFFFFL, code))
+                    return fail("'pick error CODE' needs a positive decimal code");
+                a.pick = Action::PickError;
+                a.code = static_cast<unsigned long>(code);
+            } else if (!hasRest || rest.empty()) {
+                return fail("'pick' needs a PATH, 'cancel' or 'error CODE'");
+            } else {
+                a.text = rest;
+            }
+        } else if (word == "close" || word == "minimize" || word == "restore") {
+            if (hasRest)
+                return fail("'" + word + "' takes nothing after it");
+            a.kind = word == "close" ? Action::Close
+                   : word == "minimize" ? Action::Minimize : Action::Restore;
+        } else if (word == "move") {
+            a.kind = Action::Move;
+            std::string xs, ys;
+            bool hasY;
+            split_word(rest, xs, ys, hasY);
+            long x, y;
+            if (!hasY || !parse_int(xs, -32768, 32767, x) || !parse_int(ys, -32768, 32767, y))
+                return fail("'move X Y' needs two whole numbers from -32768 to 32767");
+            a.x = static_cast<int>(x);
+            a.y = static_cast<int>(y);
+        } else if (word == "endsession") {
+            a.kind = Action::EndSession;
+            if (rest != "0" && rest != "1")
+                return fail("'endsession' takes 1 or 0");
+            a.ends = rest == "1";
+        } else {
+            return fail("unknown action '" + word + "'");
+        }
+        if (a.kind == Action::Start && !actions.empty())
+            return fail("'start' may come only once, first");
+        if (a.kind != Action::Start && actions.empty())
+            return fail("the scenario must begin with 'start'");
+        actions.push_back(std::move(a));
+    }
+    if (actions.empty())
+        return fail("the scenario has no 'start'");
+    return true;
+}
+
+std::string quote(const std::string &text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '"')
+            out += "\\\"";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
+} // namespace script

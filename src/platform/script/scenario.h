@@ -1,0 +1,44 @@
+// Scenario files for kavsh-script: one action a line, read whole before the run.
+//
+//   start [TEXT]          start kavsh with the command line TEXT (must come first)
+//   click ID              a person clicks that control
+//   type ID TEXT          focus the edit field, replace its text with TEXT, leave it
+//   answer yes|no|cancel|ok            queue the answer for the next message box
+//   pick PATH | pick cancel | pick error CODE   queue the outcome of the next file picker
+//   close | minimize | restore | move X Y       the window manager acts on the dialog
+//   endsession 1|0        the session asks to end; 1: it ends, 0: it is cancelled
+//   second [TEXT]         a second kavsh starts with the command line TEXT
+//   show ID               print that control's text and check state
+//
+// TEXT and PATH are the rest of the line after one blank (they may hold blanks or be empty).
+// Lines that are blank or begin with '#' are comments; a CR before the line end is dropped.
+#pragma once
+
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace script {
+
+struct Action {
+    enum Kind { Start, Click, Type, Answer, Pick, Close, Minimize, Restore, Move, EndSession,
+                Second, Show } kind;
+    int line = 0;          // in the scenario file, from 1
+    int id = 0;            // click, type, show: the control's ID
+    std::string text;      // start, type, second: TEXT; pick: PATH
+    int answer = 0;        // answer: IDOK, IDYES, IDNO or IDCANCEL
+    enum PickKind { PickPath, PickCancel, PickError } pick = PickPath;
+    unsigned long code = 0; // pick error: the CommDlgExtendedError code
+    int x = 0, y = 0;      // move
+    bool ends = false;     // endsession
+    std::string source;    // the line as written (for "unused answer ...")
+};
+
+// Reads a whole scenario. Answers true with the actions, or false with error set to
+// "line N: what is wrong".
+bool parse_scenario(std::istream &in, std::vector<Action> &actions, std::string &error);
+
+// A text in double quotes for the transcript: '\' as "\\", '"' as "\"", a line break as "\n".
+std::string quote(const std::string &text);
+
+} // namespace script

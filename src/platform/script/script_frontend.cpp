@@ -1,0 +1,334 @@
+#include "platform/script/script_frontend.h"
+
+#include "platform/frontend.h"
+#include "platform/loader.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace script {
+namespace {
+
+const char *answer_word(int answer)
+{
+    switch (answer) {
+    case IDYES: return "yes";
+    case IDNO: return "no";
+    case IDCANCEL: return "cancel";
+    default: return "ok";
+    }
+}
+
+std::string hex(unsigned long v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "0x%lx", v);
+    return buf;
+}
+
+// A path printed bare: only a line break is escaped, so the line stays one line.
+std::string bare(const std::string &path)
+{
+    std::string out;
+    for (char c : path)
+        out += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return out;
+}
+
+// One run's state; the front end's entries reach it through `run`.
+struct Run {
+    const std::vector<Action> &actions;
+    std::ostream &out;
+    std::ostream &errors;
+    std::string selfPath;
+    std::size_t next = 0;            // the next action to play
+    std::deque<const Action *> answers, picks;
+    bool scenarioEnded = false;      // the actions ran out while the program ran
+    bool sessionEnded = false;       // endsession 1: the process must exit 0
+    bool failed = false;             // an action could not be done
+
+    void line(const std::string &s) { out << s << '\n' << std::flush; }
+    void fail(const Action &a, const std::string &why)
+    {
+        errors << "kavsh-script: line " << a.line << ": " << why << '\n';
+        failed = true;
+    }
+};
+
+Run *run = nullptr;
+
+// The dialog a person sees: the first dialog in the window order, a visible one first.
+HWND current_dialog()
+{
+    HWND any = nullptr;
+    for (HWND h : ws_top_level_windows()) {
+        if (ws_kind(h) != WindowKind::Dialog)
+            continue;
+        if (IsWindowVisible(h))
+            return h;
+        if (!any)
+            any = h;
+    }
+    return any;
+}
+
+HWND control(const Action &a)
+{
+    HWND dlg = current_dialog();
+    HWND c = dlg ? GetDlgItem(dlg, a.id) : nullptr;
+    if (!c)
+        run->fail(a, "no control " + std::to_string(a.id) + " in the dialog");
+    return c;
+}
+
+void queue(const Action &a)
+{
+    (a.kind == Action::Answer ? run->answers : run->picks).push_back(&a);
+}
+
+int start_second(const std::string &text)
+{
+    // A scenario of one line, in a folder of our own, for a child run of this program.
+    char dir[] = "/tmp/kavsh-second-XXXXXX";
+    if (!mkdtemp(dir))
+        return -1;
+    std::string scn = std::string(dir) + "/second.scn";
+    FILE *f = std::fopen(scn.c_str(), "w");
+    if (!f) {
+        rmdir(dir);
+        return -1;
+    }
+    std::fprintf(f, "start%s%s\n", text.empty() ? "" : " ", text.c_str());
+    std::fclose(f);
+
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    std::string self = run->selfPath;
+    char *argv[] = {self.data(), scn.data(), nullptr};
+    pid_t pid;
+    int code = -1;
+    if (posix_spawn(&pid, self.c_str(), &fa, nullptr, argv, environ) == 0) {
+        int status;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&fa);
+    unlink(scn.c_str());
+    rmdir(dir);
+    return code;
+}
+
+// Plays one action. Answers false when input is over (the scenario ran out or the session ended).
+bool play(const Action &a)
+{
+    switch (a.kind) {
+    case Action::Start:
+        break;
+    case Action::Answer:
+    case Action::Pick:
+        queue(a);
+        break;
+    case Action::Click:
+        if (HWND c = control(a); c && !ws_click(c))
+            run->fail(a, "control " + std::to_string(a.id) + " cannot be clicked");
+        break;
+    case Action::Type:
+        if (HWND c = control(a)) {
+            if (ws_kind(c) != WindowKind::Edit || !IsWindowVisible(c)) {
+                run->fail(a, "control " + std::to_string(a.id) + " is no visible edit field");
+                break;
+            }
+            // Focus in, replace the text, focus back where it was (or nowhere, when the field
+            // had it already), so the field notifies each step.
+            HWND before = GetFocus();
+            ws_focus(c);
+            ws_edit_replace(c, a.text.c_str());
+            ws_focus(before != c && IsWindow(before) ? before : nullptr);
+        }
+        break;
+    case Action::Close:
+    case Action::Minimize:
+    case Action::Restore:
+    case Action::Move: {
+        HWND dlg = current_dialog();
+        if (!dlg) {
+            run->fail(a, "there is no dialog");
+            break;
+        }
+        UINT cmd = a.kind == Action::Close ? SC_CLOSE
+                 : a.kind == Action::Minimize ? SC_MINIMIZE
+                 : a.kind == Action::Restore ? SC_RESTORE : SC_MOVE;
+        ws_system_command(dlg, cmd, a.x, a.y);
+        break;
+    }
+    case Action::EndSession:
+        if (ws_end_session(a.ends)) {
+            run->sessionEnded = true;
+            return false;
+        }
+        break;
+    case Action::Second:
+        run->line("second -> " + std::to_string(start_second(a.text)));
+        break;
+    case Action::Show:
+        if (HWND c = control(a)) {
+            int check = ws_check_state(c);
+            run->line("show " + std::to_string(a.id) + " " + quote(ws_text(c)) + " " +
+                      (check < 0 ? "-" : check ? "checked" : "unchecked"));
+        }
+        break;
+    }
+    return !run->failed;
+}
+
+// ---- The front end's entries --------------------------------------------------------------------
+
+void window_changed(HWND, WindowChange) {}
+
+int message_box(HWND, const char *text, const char *caption, UINT style)
+{
+    std::string tail;
+    int answer;
+    if (run->answers.empty()) {
+        answer = ws_box_closed_answer(style);
+        tail = " (unscripted)";
+    } else {
+        const Action *a = run->answers.front();
+        run->answers.pop_front();
+        answer = a->answer;
+        if (!ws_box_answer_fits(style, answer)) {
+            tail = std::string(" (") + answer_word(answer) + " is no button of this box)";
+            answer = ws_box_closed_answer(style);
+        }
+    }
+    run->line("box " + quote(caption) + " " + hex(style) + " " + quote(text) + " -> " +
+              answer_word(answer) + tail);
+    return answer;
+}
+
+FileChoice file_dialog(const FileRequest &req)
+{
+    std::string filter;
+    for (const FileFilter &f : req.filters)
+        filter += (filter.empty() ? "" : "|") + f.label + "|" + f.pattern;
+    std::string head = "picker " + quote(req.title) + " " + hex(req.flags) + " filter=" +
+                       quote(filter) + " file=" + quote(req.preset) + " defext=" + quote(req.defExt) +
+                       " -> ";
+    if (run->picks.empty()) {
+        run->line(head + "cancel (unscripted)");
+        return FileChoice{FileChoice::Cancelled, "", 0};
+    }
+    const Action *a = run->picks.front();
+    run->picks.pop_front();
+    if (a->pick == Action::PickCancel) {
+        run->line(head + "cancel");
+        return FileChoice{FileChoice::Cancelled, "", 0};
+    }
+    if (a->pick == Action::PickError) {
+        run->line(head + "error " + std::to_string(a->code));
+        return FileChoice{FileChoice::Failed, "", static_cast<DWORD>(a->code)};
+    }
+    std::string path = ws_chosen_path(req, a->text);
+    run->line(head + bare(path));
+    return FileChoice{FileChoice::Chosen, path, 0};
+}
+
+BOOL open_help(HWND, const char *file, UINT command, DWORD)
+{
+    run->line("help " + quote(file) + " " + std::to_string(command));
+    return TRUE;
+}
+
+bool wait_for_input()
+{
+    if (run->failed || run->sessionEnded)
+        return false;
+    if (run->next >= run->actions.size()) {
+        run->scenarioEnded = true;
+        return false;
+    }
+    return play(run->actions[run->next++]);
+}
+
+void dialog_base_units(int *cx, int *cy)
+{
+    // 8 point "MS Sans Serif" at 96 dpi, fixed so rectangles and field lengths never vary.
+    *cx = 6;
+    *cy = 13;
+}
+
+const FrontEnd kScriptFrontEnd = {window_changed, message_box, file_dialog, open_help,
+                                  wait_for_input, dialog_base_units};
+
+void observe_exec(const char *cmdLine, const char *cwd, UINT code)
+{
+    if (run)
+        run->line("exec " + quote(cmdLine) + " cwd=" + quote(cwd) + " -> " + std::to_string(code));
+}
+
+} // namespace
+
+int run_scenario(const std::vector<Action> &actions, std::ostream &out, std::ostream &errors,
+                 const std::string &selfPath)
+{
+    Run state{actions, out, errors, selfPath, 0, {}, {}, false, false, false};
+    run = &state;
+    set_frontend(&kScriptFrontEnd);
+    loader_set_observer(observe_exec);
+
+    // Answers right after `start` are there before the start-up's first box.
+    state.next = 1;
+    while (state.next < actions.size() &&
+           (actions[state.next].kind == Action::Answer || actions[state.next].kind == Action::Pick))
+        queue(actions[state.next++]);
+
+    std::string cmdLine = actions.empty() ? std::string() : actions[0].text;
+    char name[] = "kavsh";
+    char *argv[] = {name, cmdLine.data(), nullptr};
+    int code = run_program(cmdLine.empty() ? 1 : 2, argv);
+
+    loader_wait_started(5000);
+    loader_set_observer(nullptr);
+    set_frontend(nullptr);
+    run = nullptr;
+
+    if (state.failed)
+        return EXIT_BAD_SCENARIO;
+    if (state.next < actions.size())
+        errors << "kavsh-script: the program ended before line " << actions[state.next].line
+               << "; the rest was not played\n";
+    std::deque<const Action *> unused;
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        // Queued answers in scenario order.
+        for (const Action *a : state.answers)
+            if (a == &actions[i])
+                unused.push_back(a);
+        for (const Action *a : state.picks)
+            if (a == &actions[i])
+                unused.push_back(a);
+    }
+    for (const Action *a : unused)
+        state.line("unused answer " + (a->kind == Action::Answer ? std::string(answer_word(a->answer))
+                                                                 : a->source));
+    if (state.sessionEnded) {
+        state.line("exit 0");
+        return 0;
+    }
+    if (state.scenarioEnded) {
+        state.line("running");
+        return EXIT_STILL_RUNNING;
+    }
+    state.line("exit " + std::to_string(code));
+    return code;
+}
+
+} // namespace script

@@ -1,0 +1,186 @@
+// Message boxes and the file-open dialog through a front end.
+#include "fixture.h"
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+struct BoxCase {
+    const char *name;
+    UINT style;
+    int given;     // what the front end answers (-1: the person closed the box)
+    int expected;
+};
+
+class MessageBoxAnswers : public WinsysTest, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(MessageBoxAnswers, OnlyTheStylesButtonsComeBack)
+{
+    const BoxCase &c = GetParam();
+    fe.boxAnswers.push_back(c.given);
+    EXPECT_EQ(MessageBox(nullptr, "text\nline", "Caption", c.style), c.expected);
+    ASSERT_EQ(fe.boxes.size(), 1u);
+    EXPECT_EQ(fe.boxes[0], "Caption|text\nline|" + std::to_string(c.style));
+}
+
+const BoxCase kBoxCases[] = {
+    {"OkBoxOk", MB_OK | MB_ICONSTOP, IDOK, IDOK},
+    {"OkBoxClosed", MB_OK, -1, IDOK},
+    {"OkBoxGivenYes", MB_OK, IDYES, IDOK},
+    {"YesNoCancelNo", MB_YESNOCANCEL | MB_ICONQUESTION, IDNO, IDNO},
+    {"YesNoCancelClosed", MB_YESNOCANCEL, -1, IDCANCEL},
+    {"YesNoCancelGivenOk", MB_YESNOCANCEL, IDOK, IDCANCEL},
+    {"OkCancelClosed", MB_OKCANCEL, -1, IDCANCEL},
+    {"YesNoClosedIsNo", MB_YESNO, -1, IDNO},
+    {"YesNoYes", MB_YESNO, IDYES, IDYES},
+};
+INSTANTIATE_TEST_SUITE_P(, MessageBoxAnswers, ::testing::ValuesIn(kBoxCases),
+                         [](const auto &i) { return std::string(i.param.name); });
+
+TEST(MessageBoxWithoutFrontEnd, AnswersTheClosingButton)
+{
+    ws_reset();
+    EXPECT_EQ(MessageBox(nullptr, "t", "c", MB_YESNOCANCEL), IDCANCEL);
+    EXPECT_EQ(MessageBox(nullptr, "t", "c", MB_OK), IDOK);
+}
+
+// A temporary folder with a file in it; the test's current directory is restored afterwards.
+class FileDialog : public WinsysTest {
+protected:
+    std::string dir, file, oldCwd;
+    char buffer[256];
+    OPENFILENAME ofn{};
+
+    void SetUp() override
+    {
+        WinsysTest::SetUp();
+        char tmpl[] = "/tmp/kavsh-winsys-XXXXXX";
+        ASSERT_TRUE(mkdtemp(tmpl));
+        dir = tmpl;
+        file = dir + "/doc.k";
+        std::ofstream(file) << "x";
+        char cwd[PATH_MAX];
+        ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+        oldCwd = cwd;
+        std::snprintf(buffer, sizeof buffer, "*.k*");
+        ofn.lStructSize = sizeof ofn;
+        ofn.lpstrFilter = "KAV Files (*.k*)\0*.k*\0All Files (*.*)\0*.*\0";
+        ofn.nFilterIndex = 1;
+        ofn.lpstrFile = buffer;
+        ofn.nMaxFile = sizeof buffer;
+        ofn.lpstrTitle = "Pick";
+        ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+        ofn.lpstrDefExt = "k*";
+    }
+    void TearDown() override
+    {
+        (void)chdir(oldCwd.c_str());
+        std::system(("rm -rf '" + dir + "'").c_str());
+        WinsysTest::TearDown();
+    }
+    void choose(const std::string &path)
+    {
+        fe.choices.push_back(FileChoice{FileChoice::Chosen, path, 0});
+    }
+};
+
+TEST_F(FileDialog, RequestCarriesTheProgramsRecord)
+{
+    GetOpenFileName(&ofn);
+    ASSERT_EQ(fe.requests.size(), 1u);
+    const FileRequest &r = fe.requests[0];
+    EXPECT_EQ(r.title, "Pick");
+    ASSERT_EQ(r.filters.size(), 2u);
+    EXPECT_EQ(r.filters[0].label, "KAV Files (*.k*)");
+    EXPECT_EQ(r.filters[1].pattern, "*.*");
+    EXPECT_EQ(r.selected, 0u);
+    EXPECT_EQ(r.preset, "*.k*");
+    EXPECT_EQ(r.flags, static_cast<DWORD>(0x1800));
+    EXPECT_EQ(r.defExt, "k*");
+}
+
+TEST_F(FileDialog, ChoiceIsCopiedAndBecomesTheCurrentFolder)
+{
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    ASSERT_EQ(chdir("/"), 0);
+    choose(file);
+    ASSERT_TRUE(GetOpenFileName(&ofn));
+    EXPECT_EQ(std::string(buffer), file);
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_EQ(std::string(buffer + ofn.nFileOffset), "doc.k");
+    char cwd[PATH_MAX];
+    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    EXPECT_EQ(std::string(cwd), dir);
+}
+
+TEST_F(FileDialog, RelativeChoiceIsMadeAbsolute)
+{
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    choose("./doc.k");
+    ASSERT_TRUE(GetOpenFileName(&ofn));
+    EXPECT_EQ(std::string(buffer), file);
+}
+
+TEST_F(FileDialog, PathThatDoesNotFitIsError3003AndLeavesTheBuffer)
+{
+    // A path of exactly nMaxFile - 1 bytes fits; one more does not.
+    std::string name = dir + "/";
+    name += std::string(sizeof buffer - 1 - name.size(), 'n');
+    std::ofstream(name) << "x";
+    std::string longer = name + "n";
+    std::ofstream(longer) << "x";
+
+    choose(longer);
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), 0x3003u);
+    EXPECT_STREQ(buffer, "*.k*");
+
+    choose(name);
+    EXPECT_TRUE(GetOpenFileName(&ofn));
+    EXPECT_EQ(std::string(buffer), name);
+}
+
+TEST_F(FileDialog, CancelAndFailure)
+{
+    EXPECT_FALSE(GetOpenFileName(&ofn)); // the fake cancels
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    fe.choices.push_back(FileChoice{FileChoice::Failed, "", 0x3002});
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), 0x3002u);
+    EXPECT_STREQ(buffer, "*.k*");
+}
+
+TEST_F(FileDialog, MissingFileIsRefusedAndTheDialogAsksAgain)
+{
+    choose(dir + "/missing.k");
+    choose(file);
+    fe.boxAnswers.push_back(IDOK);
+    ASSERT_TRUE(GetOpenFileName(&ofn));
+    EXPECT_EQ(std::string(buffer), file);
+    ASSERT_EQ(fe.boxes.size(), 1u);
+    EXPECT_EQ(fe.boxes[0], "Pick|File not found:\n" + dir + "/missing.k|48");
+
+    // Without the flags any name is taken.
+    ofn.Flags = 0;
+    choose(dir + "/new.out");
+    ASSERT_TRUE(GetOpenFileName(&ofn));
+    EXPECT_EQ(std::string(buffer), dir + "/new.out");
+}
+
+TEST_F(FileDialog, DefaultExtensionOnlyWithoutWildcard)
+{
+    ofn.Flags = 0;
+    ofn.lpstrDefExt = "txt";
+    choose(dir + "/plain");
+    ASSERT_TRUE(GetOpenFileName(&ofn));
+    EXPECT_EQ(std::string(buffer), dir + "/plain.txt");
+    ofn.lpstrDefExt = "*";
+    choose(dir + "/plain");
+    ASSERT_TRUE(GetOpenFileName(&ofn));
+    EXPECT_EQ(std::string(buffer), dir + "/plain");
+}
+
+} // namespace
