@@ -126,8 +126,18 @@ void press_open(QFileDialog *fd)
     ASSERT_NE(box, nullptr);
     QPushButton *open = box->button(QDialogButtonBox::Open);
     ASSERT_NE(open, nullptr);
-    ASSERT_TRUE(open->isEnabled());
+    // The dialog reads its folder in the background; Open waits for the typed name to be seen.
+    ASSERT_TRUE(QTest::qWaitFor([open] { return open->isEnabled(); }, 5000));
     open->click();
+}
+
+// Types a name into the dialog's name field as a person would.
+void type_name(QFileDialog *fd, const QString &name)
+{
+    QLineEdit *field = name_field(fd);
+    ASSERT_NE(field, nullptr);
+    field->selectAll();
+    QTest::keyClicks(field, name);
 }
 
 struct CwdGuard {
@@ -172,7 +182,7 @@ TEST(QtBoxes, SourcePickerShowsItsFiltersAndPresetAndHandsBackTheChoice)
             auto *fd = qobject_cast<QFileDialog *>(modal);
             ASSERT_NE(fd, nullptr);
             fd->setDirectory(folder);
-            fd->selectFile(doc);
+            type_name(fd, QStringLiteral("manual.k"));
             press_open(fd);
         });
         click(control(1013));
@@ -186,7 +196,8 @@ TEST(QtBoxes, SourcePickerShowsItsFiltersAndPresetAndHandsBackTheChoice)
             ASSERT_NE(fd, nullptr);
             EXPECT_EQ(fd->fileMode(), QFileDialog::AnyFile);
             EXPECT_EQ(fd->selectedNameFilter(), QStringLiteral("All Files (*.*)"));
-            fd->selectFile(folder + QStringLiteral("/new.txt"));
+            EXPECT_EQ(QDir(fd->directory()).absolutePath(), folder) << "the picker opens where the last choice was made";
+            type_name(fd, QStringLiteral("new.txt"));
             press_open(fd);
         });
         click(control(1023));
