@@ -1,0 +1,38 @@
+// kavsh: the program in a real desktop window.
+#include "platform/frontend.h"
+#include "platform/qt/display_check.h"
+#include "platform/qt/qt_frontend.h"
+#include "platform/qt/session.h"
+#include "platform/qt/widgets.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+// For sanitizer builds: the D-Bus client library that Qt loads keeps a buffer until the
+// process ends; that is not ours to free. Without the sanitizer this is never called.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
+int main(int argc, char **argv)
+{
+    if (!kavsh_qt::display_available()) {
+        std::fprintf(stderr, "%s\n", kavsh_qt::no_display_message());
+        return 1;
+    }
+    // The command line belongs to the program (a source file name); Qt sees none of it, so a
+    // file named like a Qt option ("-style") stays a file name.
+    int qtArgc = 1;
+    char *qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
+    kavsh_qt::release_display_probe();
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setPalette(kavsh_qt::steel_palette());
+    kavsh_qt::install_session_end();
+    set_frontend(kavsh_qt::qt_frontend());
+    const int code = run_program(argc, argv);
+    set_frontend(nullptr);
+    return code;
+}

@@ -1,0 +1,284 @@
+#include "platform/qt/qt_frontend.h"
+
+#include "platform/qt/boxes.h"
+#include "platform/qt/bench_hook.h"
+#include "platform/qt/help.h"
+#include "platform/qt/metrics.h"
+#include "platform/qt/widgets.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QIcon>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+
+namespace kavsh_qt {
+namespace {
+
+QHash<HWND, QPointer<QWidget>> g_widgets;
+int g_syncDepth = 0;
+bool g_stopped = false;
+
+QString text_of(HWND hwnd) { return QString::fromStdString(ws_text(hwnd)); }
+
+// A child's rectangle relative to its parent's client area.
+QRect child_geometry(HWND hwnd)
+{
+    const RECT r = ws_window_rect(hwnd);
+    HWND parent = GetParent(hwnd);
+    const RECT pc = parent ? ws_client_rect_on_screen(parent) : RECT{0, 0, 0, 0};
+    return QRect(r.left - pc.left, r.top - pc.top, r.right - r.left, r.bottom - r.top);
+}
+
+void place_top_level(QWidget *w, HWND hwnd)
+{
+    const RECT frame = ws_window_rect(hwnd);
+    const RECT client = ws_client_rect_on_screen(hwnd);
+    w->setFixedSize(client.right - client.left, client.bottom - client.top);
+    if (w->pos() != QPoint(frame.left, frame.top))
+        w->move(frame.left, frame.top);
+}
+
+QWidget *make_control(HWND hwnd, QWidget *parent)
+{
+    switch (ws_kind(hwnd)) {
+    case WindowKind::PushButton:
+        return new PushButton(hwnd, false, parent);
+    case WindowKind::DefPushButton:
+        return new PushButton(hwnd, true, parent);
+    case WindowKind::CheckBox:
+        return new CheckBox(hwnd, parent);
+    case WindowKind::RadioButton:
+        return new RadioButton(hwnd, parent);
+    case WindowKind::Edit:
+        return new EditField(hwnd, parent);
+    case WindowKind::Shade:
+        return new ShadeBox(hwnd, parent);
+    case WindowKind::Static:
+        return new StaticText(parent);
+    case WindowKind::Window:
+    case WindowKind::Dialog:
+        break;
+    }
+    return new QWidget(parent);
+}
+
+void show_text(QWidget *w, HWND hwnd)
+{
+    const QString t = text_of(hwnd);
+    if (auto *d = dynamic_cast<DialogWindow *>(w))
+        d->setWindowTitle(t);
+    else if (auto *s = dynamic_cast<ShadeBox *>(w))
+        s->setCaption(t);
+    else if (auto *e = dynamic_cast<EditField *>(w))
+        e->showText(t);
+    else if (auto *b = dynamic_cast<QAbstractButton *>(w))
+        b->setText(t);
+    else if (auto *l = dynamic_cast<QLabel *>(w))
+        l->setText(t);
+}
+
+void show_check(QWidget *w, HWND hwnd)
+{
+    if (auto *b = dynamic_cast<QAbstractButton *>(w)) {
+        const int state = ws_check_state(hwnd);
+        if (state >= 0) {
+            b->setCheckable(true);
+            b->setChecked(state == 1);
+        }
+    }
+}
+
+void created(HWND hwnd)
+{
+    // GetParent answers a top-level window's owner, so the child style tells them apart.
+    const bool child = ws_style(hwnd) & WS_CHILD;
+    QWidget *w = nullptr;
+    if (!child) {
+        // Only a dialog becomes a window on screen; the program's hidden main window has none.
+        if (ws_kind(hwnd) != WindowKind::Dialog)
+            return;
+        auto *dlg = new DialogWindow(hwnd);
+        dlg->setFont(dialog_font("MS Sans Serif", 8));
+        dlg->setWindowTitle(text_of(hwnd));
+        place_top_level(dlg, hwnd);
+        w = dlg;
+    } else {
+        QWidget *pw = widget_for(GetParent(hwnd));
+        if (!pw)
+            return;
+        w = make_control(hwnd, pw);
+        w->setGeometry(child_geometry(hwnd));
+        if (auto *e = dynamic_cast<EditField *>(w)) {
+            // A fixed field takes only what fits; the window system tells how much.
+            if (!(ws_style(hwnd) & ES_AUTOHSCROLL))
+                e->setMaxLength(int(ws_edit_capacity(hwnd)));
+        }
+        show_text(w, hwnd);
+        show_check(w, hwnd);
+        w->setEnabled(!(ws_style(hwnd) & WS_DISABLED));
+        w->setVisible(ws_style(hwnd) & WS_VISIBLE);
+    }
+    g_widgets.insert(hwnd, w);
+}
+
+void shown(QWidget *w, HWND hwnd, bool visible)
+{
+    if (!w->isWindow()) {
+        w->setVisible(visible);
+        return;
+    }
+    if (visible) {
+        static bool armed = false;
+        if (w->isMinimized())
+            w->showNormal();
+        else
+            w->show();
+        if (!armed) {
+            armed = true;
+            arm_bench_hook(w);
+        }
+    } else if (ws_hidden_by_owner(hwnd)) {
+        // Hidden with its minimised owner: the desktop shows it as an icon on the task bar.
+        if (!w->isMinimized())
+            w->showMinimized();
+    } else {
+        w->hide();
+    }
+}
+
+void window_changed(HWND hwnd, WindowChange what)
+{
+    SyncScope scope;
+    if (what == WindowChange::Created) {
+        created(hwnd);
+        return;
+    }
+    QWidget *w = widget_for(hwnd);
+    if (!w) {
+        if (what == WindowChange::Destroyed)
+            g_widgets.remove(hwnd);
+        return;
+    }
+    switch (what) {
+    case WindowChange::Created:
+        break;
+    case WindowChange::Shown:
+        shown(w, hwnd, true);
+        break;
+    case WindowChange::Hidden:
+        shown(w, hwnd, false);
+        break;
+    case WindowChange::Minimized:
+        if (w->isWindow() && !w->isMinimized())
+            w->showMinimized();
+        break;
+    case WindowChange::Restored:
+        if (w->isWindow() && w->isMinimized())
+            w->showNormal();
+        break;
+    case WindowChange::Moved:
+        if (w->isWindow())
+            place_top_level(w, hwnd);
+        else
+            w->setGeometry(child_geometry(hwnd));
+        break;
+    case WindowChange::Text:
+        show_text(w, hwnd);
+        break;
+    case WindowChange::Check:
+        show_check(w, hwnd);
+        break;
+    case WindowChange::Focus:
+        // In an inactive window this only marks the widget that gets the focus on activation.
+        w->setFocus(Qt::OtherFocusReason);
+        break;
+    case WindowChange::Repaint:
+        w->update();
+        break;
+    case WindowChange::Destroyed:
+        g_widgets.remove(hwnd);
+        // The widget may be inside one of its own event handlers (a close from its title bar).
+        w->hide();
+        w->deleteLater();
+        break;
+    }
+}
+
+bool wait_for_input()
+{
+    if (g_stopped)
+        return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return !g_stopped;
+}
+
+void base_units(int *cx, int *cy)
+{
+    static const BaseUnits units = kavsh_qt::base_units(dialog_font("MS Sans Serif", 8));
+    *cx = units.cx;
+    *cy = units.cy;
+}
+
+const FrontEnd kFrontEnd = {
+    window_changed, qt_message_box, qt_file_dialog, qt_open_help, wait_for_input, base_units,
+};
+
+} // namespace
+
+const FrontEnd *qt_frontend() { return &kFrontEnd; }
+
+bool syncing() { return g_syncDepth > 0; }
+SyncScope::SyncScope() { ++g_syncDepth; }
+SyncScope::~SyncScope() { --g_syncDepth; }
+
+QWidget *widget_for(HWND hwnd)
+{
+    auto it = g_widgets.constFind(hwnd);
+    return it == g_widgets.constEnd() ? nullptr : it->data();
+}
+
+HWND hwnd_for(const QWidget *widget)
+{
+    for (auto it = g_widgets.constBegin(); it != g_widgets.constEnd(); ++it)
+        if (it->data() == widget)
+            return it.key();
+    return nullptr;
+}
+
+QWidget *owner_widget(HWND owner)
+{
+    if (QWidget *w = widget_for(owner))
+        return w->window();
+    if (owner)
+        for (HWND top : ws_top_level_windows())
+            if (ws_owner(top) == owner)
+                if (QWidget *w = widget_for(top))
+                    return w;
+    return QApplication::activeWindow();
+}
+
+void set_window_icon_later(QWidget *window, HWND hwnd)
+{
+    QPointer<QWidget> guard(window);
+    QTimer::singleShot(0, window, [guard, hwnd] {
+        if (!guard || !IsWindow(hwnd))
+            return;
+        HWND owner = ws_owner(hwnd);
+        HICON icon = ws_class_icon(owner ? owner : hwnd);
+        QIcon qicon;
+        for (const IconImage &img : ws_icon_images(icon)) {
+            QPixmap pm;
+            if (pm.loadFromData(img.png, uint(img.length), "PNG"))
+                qicon.addPixmap(pm);
+        }
+        if (!qicon.isNull())
+            guard->setWindowIcon(qicon);
+    });
+}
+
+void stop_waiting() { g_stopped = true; }
+
+} // namespace kavsh_qt

@@ -1,0 +1,381 @@
+#include "platform/qt/widgets.h"
+
+#include "platform/qt/qt_frontend.h"
+
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QMoveEvent>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
+#include <QWindowStateChangeEvent>
+
+namespace kavsh_qt {
+namespace {
+
+const QColor kSteel(0xc0, 0xc4, 0xc8);
+const QColor kShadow(0x70, 0x76, 0x7c);
+const QColor kDarkShadow(0x20, 0x22, 0x24);
+const QColor kLight(0xf4, 0xf6, 0xf8);
+const QColor kTick(0x00, 0x78, 0x28);
+
+void report_focus(HWND hwnd, const QFocusEvent *event)
+{
+    // Only a person's focus change is input; focus set from the window system's state is not.
+    if (syncing() || event->reason() == Qt::ActiveWindowFocusReason || GetFocus() == hwnd)
+        return;
+    ws_focus(hwnd);
+}
+
+// A sunken (or raised) edge of the given width around r.
+void bevel(QPainter &p, QRect r, bool sunken, int width = 1)
+{
+    const QColor tl = sunken ? kShadow : kLight, br = sunken ? kLight : kShadow;
+    for (int i = 0; i < width; ++i) {
+        p.setPen(tl);
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(br);
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+        r.adjust(1, 1, -1, -1);
+    }
+}
+
+void focus_rect(QPainter &p, const QRect &r)
+{
+    QPen pen(Qt::black, 1, Qt::DotLine);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+}
+
+// Indicator side of a radio button or check box of height h (and width w).
+int indicator_side(int w, int h)
+{
+    int s = qMin(h, w) - 1;
+    return qBound(6, s, 13);
+}
+
+void draw_label(QPainter &p, const QWidget *w, const QRect &r, const QString &text, bool focused)
+{
+    p.setPen(w->isEnabled() ? w->palette().color(QPalette::WindowText)
+                            : w->palette().color(QPalette::Disabled, QPalette::WindowText));
+    p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    if (focused && !text.isEmpty()) {
+        QRect tr = p.fontMetrics().boundingRect(r, Qt::AlignLeft | Qt::AlignVCenter, text);
+        focus_rect(p, tr.adjusted(-1, 0, 1, 0).intersected(w->rect()));
+    }
+}
+
+} // namespace
+
+QPalette steel_palette()
+{
+    QPalette pal;
+    pal.setColor(QPalette::Window, kSteel);
+    pal.setColor(QPalette::Button, kSteel);
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::AlternateBase, kLight);
+    pal.setColor(QPalette::WindowText, Qt::black);
+    pal.setColor(QPalette::ButtonText, Qt::black);
+    pal.setColor(QPalette::Text, Qt::black);
+    pal.setColor(QPalette::Light, kLight);
+    pal.setColor(QPalette::Midlight, kSteel.lighter(110));
+    pal.setColor(QPalette::Mid, kShadow.lighter(130));
+    pal.setColor(QPalette::Dark, kShadow);
+    pal.setColor(QPalette::Shadow, kDarkShadow);
+    pal.setColor(QPalette::Highlight, QColor(0x1c, 0x4e, 0x80));
+    pal.setColor(QPalette::HighlightedText, Qt::white);
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, kShadow);
+    pal.setColor(QPalette::Disabled, QPalette::ButtonText, kShadow);
+    pal.setColor(QPalette::Disabled, QPalette::Text, kShadow);
+    return pal;
+}
+
+// ---- The dialog -------------------------------------------------------------------------------
+
+DialogWindow::DialogWindow(HWND hwnd)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint),
+      hwnd_(hwnd)
+{
+    // The background shade covers the whole client area; nothing else needs filling.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void DialogWindow::closeEvent(QCloseEvent *event)
+{
+    // The window stays until the window system destroys it (which the program may decline).
+    event->ignore();
+    if (!syncing())
+        ws_system_command(hwnd_, SC_CLOSE);
+}
+
+void DialogWindow::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // Moves made to show the window system's rectangle run while syncing; any other move is
+    // the window manager's or the person's.
+    if (syncing() || !isVisible())
+        return;
+    const RECT r = ws_window_rect(hwnd_);
+    const QPoint at = pos();
+    if (r.left != at.x() || r.top != at.y())
+        ws_system_command(hwnd_, SC_MOVE, at.x(), at.y());
+}
+
+void DialogWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || syncing())
+        return;
+    const auto *e = static_cast<QWindowStateChangeEvent *>(event);
+    const bool was = e->oldState() & Qt::WindowMinimized, is = windowState() & Qt::WindowMinimized;
+    if (is && !was)
+        ws_system_command(hwnd_, SC_MINIMIZE);
+    else if (was && !is)
+        ws_system_command(hwnd_, SC_RESTORE);
+}
+
+bool DialogWindow::focusNextPrevChild(bool) { return false; }
+
+void DialogWindow::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (iconPending_) {
+        // The window icon can wait until the window is on screen.
+        iconPending_ = false;
+        set_window_icon_later(this, hwnd_);
+    }
+}
+
+// ---- Shaded box -------------------------------------------------------------------------------
+
+ShadeBox::ShadeBox(HWND, QWidget *parent) : QWidget(parent)
+{
+    // Like a group box, the shade takes no clicks: they belong to nothing.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ShadeBox::setCaption(const QString &caption)
+{
+    caption_ = caption;
+    update();
+}
+
+void ShadeBox::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QRect r = rect();
+    p.fillRect(r, kSteel);
+    bevel(p, r, true);
+    // A soft inner shade along the top and left makes the box look pressed into the dialog.
+    p.setPen(kSteel.darker(108));
+    p.drawLine(r.left() + 1, r.top() + 1, r.right() - 1, r.top() + 1);
+    p.drawLine(r.left() + 1, r.top() + 1, r.left() + 1, r.bottom() - 1);
+    if (!caption_.isEmpty()) {
+        const int pad = qMax(3, fontMetrics().averageCharWidth() / 2);
+        const QRect tr(r.left() + pad, r.top() + 1, r.width() - 2 * pad, fontMetrics().height());
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(tr, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, caption_);
+    }
+}
+
+// ---- Push button ------------------------------------------------------------------------------
+
+PushButton::PushButton(HWND hwnd, bool isDefault, QWidget *parent) : QPushButton(parent), hwnd_(hwnd)
+{
+    setAutoDefault(false);
+    setDefault(isDefault);
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (!syncing())
+            ws_click(hwnd_);
+    });
+}
+
+void PushButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    QRect r = rect();
+    const bool down = isDown();
+    p.fillRect(r, kSteel);
+    if (isDefault() || hasFocus()) {
+        p.setPen(kDarkShadow);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        r.adjust(1, 1, -1, -1);
+    }
+    if (down) {
+        p.setPen(kShadow);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+    } else {
+        // Two-pixel raised bevel with a dark outer shadow, bottom and right.
+        p.setPen(kDarkShadow);
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+        bevel(p, r.adjusted(0, 0, -1, -1), false, r.height() > 14 ? 2 : 1);
+    }
+    QRect tr = r.adjusted(2, 1, -2, -1);
+    if (down)
+        tr.translate(1, 1);
+    p.setPen(isEnabled() ? palette().color(QPalette::ButtonText)
+                         : palette().color(QPalette::Disabled, QPalette::ButtonText));
+    // Bold by drawing the dialog font's text twice, a pixel apart: the same look as a bold
+    // face without loading one more font before the window can show.
+    p.drawText(tr, Qt::AlignCenter | Qt::TextSingleLine, text());
+    p.drawText(tr.translated(1, 0), Qt::AlignCenter | Qt::TextSingleLine, text());
+    if (hasFocus())
+        focus_rect(p, r.adjusted(3, 3, -3, -3));
+}
+
+void PushButton::focusInEvent(QFocusEvent *event)
+{
+    QPushButton::focusInEvent(event);
+    report_focus(hwnd_, event);
+}
+
+// ---- Check box --------------------------------------------------------------------------------
+
+CheckBox::CheckBox(HWND hwnd, QWidget *parent) : QCheckBox(parent), hwnd_(hwnd)
+{
+    connect(this, &QCheckBox::clicked, this, [this] {
+        if (!syncing())
+            ws_click(hwnd_);
+    });
+}
+
+void CheckBox::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const int s = indicator_side(width(), height());
+    const QRect box(0, (height() - s) / 2, s, s);
+    p.fillRect(box, isEnabled() ? QColor(Qt::white) : kSteel);
+    bevel(p, box, true);
+    p.setPen(kDarkShadow);
+    p.drawLine(box.left() + 1, box.top() + 1, box.right() - 1, box.top() + 1);
+    p.drawLine(box.left() + 1, box.top() + 1, box.left() + 1, box.bottom() - 1);
+    if (isChecked()) {
+        // A tick of pixel lines, two pixels thick, like the dialog's other edges.
+        p.setPen(isEnabled() ? kTick : kShadow);
+        const int x0 = box.left() + s / 4, y0 = box.top() + s / 2;
+        const int x1 = box.left() + s * 2 / 5, y1 = box.bottom() - s / 4;
+        const int x2 = box.right() - s / 5, y2 = box.top() + s / 4;
+        for (int d = 0; d < 2; ++d) {
+            p.drawLine(x0, y0 + d, x1, y1 + d);
+            p.drawLine(x1, y1 + d, x2, y2 + d);
+        }
+    }
+    const QRect tr(s + qMax(3, s / 3), 0, width() - s - qMax(3, s / 3), height());
+    draw_label(p, this, tr, text(), hasFocus());
+    if (hasFocus() && text().isEmpty())
+        focus_rect(p, box.adjusted(-1, -1, 1, 1).intersected(rect()));
+}
+
+void CheckBox::focusInEvent(QFocusEvent *event)
+{
+    QCheckBox::focusInEvent(event);
+    report_focus(hwnd_, event);
+}
+
+// ---- Radio button -----------------------------------------------------------------------------
+
+RadioButton::RadioButton(HWND hwnd, QWidget *parent) : QRadioButton(parent), hwnd_(hwnd)
+{
+    setAutoExclusive(false); // the window system keeps the group
+    connect(this, &QRadioButton::clicked, this, [this] {
+        if (!syncing())
+            ws_click(hwnd_);
+    });
+}
+
+void RadioButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const int s = indicator_side(width(), height()) | 1; // odd, so the diamond has a centre pixel
+    const int h = s / 2, cx = h, cy = height() / 2;
+    const QPoint top(cx, cy - h), right(cx + h, cy), bottom(cx, cy + h), left(cx - h, cy);
+    const QPoint diamond[4] = {top, right, bottom, left};
+    p.setPen(Qt::NoPen);
+    p.setBrush(kSteel);
+    p.drawPolygon(diamond, 4);
+    // Lit from the top left: light upper edges, dark lower edges; the other way when checked.
+    const bool on = isChecked();
+    p.setPen(on ? kShadow : kLight);
+    p.drawLine(left, top);
+    p.drawLine(top, right);
+    p.setPen(on ? kLight : kDarkShadow);
+    p.drawLine(right, bottom);
+    p.drawLine(bottom, left);
+    if (on && h > 2) {
+        const int d = h - qMax(1, h / 2);
+        const QPoint inner[4] = {QPoint(cx, cy - d), QPoint(cx + d, cy), QPoint(cx, cy + d),
+                                 QPoint(cx - d, cy)};
+        const QColor fill = isEnabled() ? QColor(0x10, 0x30, 0x90) : kShadow;
+        p.setPen(fill);
+        p.setBrush(fill);
+        p.drawPolygon(inner, 4);
+    }
+    const QRect tr(s + qMax(3, s / 3), 0, width() - s - qMax(3, s / 3), height());
+    draw_label(p, this, tr, text(), hasFocus());
+}
+
+void RadioButton::focusInEvent(QFocusEvent *event)
+{
+    QRadioButton::focusInEvent(event);
+    report_focus(hwnd_, event);
+}
+
+// ---- Edit field -------------------------------------------------------------------------------
+
+EditField::EditField(HWND hwnd, QWidget *parent) : QLineEdit(parent), hwnd_(hwnd)
+{
+    setFrame(false);
+    setTextMargins(3, 1, 2, 1);
+    connect(this, &QLineEdit::textEdited, this, [this](const QString &t) { edited(t); });
+}
+
+void EditField::edited(const QString &text)
+{
+    if (syncing())
+        return;
+    const int cursor = cursorPosition();
+    ws_edit_replace(hwnd_, text.toUtf8().constData());
+    if (!IsWindow(hwnd_))
+        return;
+    // The field may take fewer characters than were typed; show what it holds.
+    const QString held = QString::fromStdString(ws_text(hwnd_));
+    if (held != this->text()) {
+        SyncScope scope;
+        setText(held);
+        setCursorPosition(qMin(cursor, int(held.size())));
+    }
+}
+
+void EditField::showText(const QString &text)
+{
+    if (text == this->text())
+        return;
+    const int cursor = cursorPosition();
+    const bool atEnd = cursor == this->text().size();
+    setText(text);
+    setCursorPosition(atEnd ? int(text.size()) : qMin(cursor, int(text.size())));
+}
+
+void EditField::paintEvent(QPaintEvent *event)
+{
+    QLineEdit::paintEvent(event);
+    QPainter p(this);
+    const QRect r = rect();
+    bevel(p, r, true);
+    p.setPen(kDarkShadow);
+    p.drawLine(r.left() + 1, r.top() + 1, r.right() - 1, r.top() + 1);
+    p.drawLine(r.left() + 1, r.top() + 1, r.left() + 1, r.bottom() - 1);
+}
+
+void EditField::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    report_focus(hwnd_, event);
+}
+
+} // namespace kavsh_qt

@@ -1,0 +1,120 @@
+// The Qt widgets that draw the window system's windows: the dialog as a top-level window and
+// one widget per control kind, in a steel-grey look (recessed shaded boxes, diamond radio
+// buttons, ticked check boxes, bold bevelled push buttons).
+//
+// None of them keeps state of its own: a click, a typed text, a close, move or minimise by the
+// window manager becomes the window system's input call, and the widget then shows whatever
+// state the window system reports back (through kavsh_qt::apply_*, qt_frontend.cpp). So a check
+// box does not toggle itself and a radio button clears no sibling; the window system does.
+#pragma once
+
+#include "platform/frontend.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWidget>
+
+namespace kavsh_qt {
+
+// True while the front end copies window-system state into widgets: widgets then make no input
+// calls, so showing a state never feeds it back as a person's action.
+bool syncing();
+
+// The steel-grey palette of the dialog and its controls.
+QPalette steel_palette();
+
+class DialogWindow : public QWidget {
+public:
+    explicit DialogWindow(HWND hwnd);
+    HWND hwnd() const { return hwnd_; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override; // no Tab navigation between controls
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    HWND hwnd_;
+    bool iconPending_ = true;
+};
+
+class ShadeBox : public QWidget {
+public:
+    ShadeBox(HWND hwnd, QWidget *parent);
+    void setCaption(const QString &caption);
+    QString caption() const { return caption_; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString caption_;
+};
+
+class PushButton : public QPushButton {
+public:
+    PushButton(HWND hwnd, bool isDefault, QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+
+private:
+    HWND hwnd_;
+};
+
+class CheckBox : public QCheckBox {
+public:
+    CheckBox(HWND hwnd, QWidget *parent);
+
+protected:
+    void nextCheckState() override {} // the window system toggles
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+
+private:
+    HWND hwnd_;
+};
+
+class RadioButton : public QRadioButton {
+public:
+    RadioButton(HWND hwnd, QWidget *parent);
+
+protected:
+    void nextCheckState() override {} // the window system checks it and clears the group
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+
+private:
+    HWND hwnd_;
+};
+
+class EditField : public QLineEdit {
+public:
+    EditField(HWND hwnd, QWidget *parent);
+    // Shows the window system's text, keeping the cursor where it was when that still fits.
+    void showText(const QString &text);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+
+private:
+    void edited(const QString &text);
+    HWND hwnd_;
+};
+
+class StaticText : public QLabel {
+public:
+    StaticText(QWidget *parent) : QLabel(parent) {}
+};
+
+} // namespace kavsh_qt

@@ -1,0 +1,94 @@
+#include "harness.h"
+
+#include "platform/instance.h"
+#include "platform/qt/qt_frontend.h"
+#include "platform/window_system.h"
+#include "ui/startup.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <sys/stat.h>
+
+extern std::string g_test_root; // set by main
+
+namespace qt_test {
+
+std::string fresh_dir(const char *name)
+{
+    std::string tmpl = g_test_root + "/" + name + "-XXXXXX";
+    if (!mkdtemp(tmpl.data()))
+        return g_test_root;
+    return tmpl;
+}
+
+int run_kavsh(const std::function<void()> &script, const std::string &configDir)
+{
+    ws_reset();
+    instance_release();
+    setenv("XDG_CONFIG_HOME", configDir.c_str(), 1);
+    set_frontend(kavsh_qt::qt_frontend());
+    QTimer::singleShot(0, qApp, [script] {
+        script();
+        if (hDialogBox && IsWindow(hDialogBox))
+            if (QWidget *w = kavsh_qt::widget_for(hDialogBox))
+                w->close();
+    });
+    char name[] = "kavsh";
+    char *argv[] = {name, nullptr};
+    const int code = run_program(1, argv);
+    set_frontend(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return code;
+}
+
+HWND dialog() { return hDialogBox; }
+
+QWidget *control(int id) { return kavsh_qt::widget_for(GetDlgItem(hDialogBox, id)); }
+
+void answer_modal(const std::function<void(QWidget *)> &act)
+{
+    auto *timer = new QTimer(qApp);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act, tries] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) {
+            if (++*tries > 500) { // five seconds: no box came
+                ADD_FAILURE() << "no modal widget appeared";
+                timer->deleteLater();
+                timer->stop();
+            }
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        QPointer<QWidget> guard(modal);
+        act(modal);
+        if (guard && guard->isVisible()) {
+            // A failed step left it open; close it so the test ends instead of hanging.
+            ADD_FAILURE() << "the answer left the modal widget open";
+            guard->close();
+            if (guard && guard->isVisible())
+                if (auto *d = qobject_cast<QDialog *>(guard.data()))
+                    d->reject();
+        }
+    });
+    timer->start(10);
+}
+
+void click(QWidget *w)
+{
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+}
+
+QString text_of(HWND hwnd) { return QString::fromStdString(ws_text(hwnd)); }
+
+} // namespace qt_test

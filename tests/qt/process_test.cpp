@@ -1,0 +1,296 @@
+// kavsh as a process: without a display, ended by SIGTERM / SIGHUP, and clicked with a real
+// mouse on an X server (Xvfb and xdotool, where the machine has them).
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+using Env = std::map<std::string, std::optional<std::string>>; // nullopt: unset
+
+struct Child {
+    pid_t pid = -1;
+    int err = -1; // its standard error
+};
+
+Child spawn(const std::vector<std::string> &args, const Env &changes)
+{
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+        std::string kv = *e;
+        if (!changes.count(kv.substr(0, kv.find('='))))
+            env.push_back(kv);
+    }
+    for (const auto &[k, v] : changes)
+        if (v)
+            env.push_back(k + "=" + *v);
+    int p[2];
+    if (pipe(p) != 0)
+        return {};
+    Child c;
+    c.pid = fork();
+    if (c.pid == 0) {
+        dup2(p[1], 2);
+        close(p[0]);
+        close(p[1]);
+        int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        std::vector<char *> argv, envp;
+        for (const auto &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        for (const auto &e : env)
+            envp.push_back(const_cast<char *>(e.c_str()));
+        envp.push_back(nullptr);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(p[1]);
+    c.err = p[0];
+    return c;
+}
+
+// Waits up to timeout for the child; answers its wait status, or -1 (the child is then killed).
+int wait_for(pid_t pid, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+std::string read_all(int fd)
+{
+    std::string out;
+    char buf[512];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        out.append(buf, std::size_t(n));
+    close(fd);
+    return out;
+}
+
+bool wait_for_file(const std::string &path, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    struct stat st;
+    while (std::chrono::steady_clock::now() < end) {
+        if (stat(path.c_str(), &st) == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string &path, const std::string &content)
+{
+    std::ofstream out(path);
+    out << content;
+}
+
+bool on_path(const char *program)
+{
+    const std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+std::string run_capture(const std::string &cmd)
+{
+    std::string out;
+    if (FILE *f = popen(cmd.c_str(), "r")) {
+        char buf[256];
+        while (fgets(buf, sizeof buf, f))
+            out += buf;
+        pclose(f);
+    }
+    return out;
+}
+
+// An environment for kavsh with its own profile and runtime folders.
+Env private_env(const std::string &config, const std::string &runtime)
+{
+    return Env{{"XDG_CONFIG_HOME", config}, {"XDG_RUNTIME_DIR", runtime}};
+}
+
+std::string runtime_dir()
+{
+    std::string d = qt_test::fresh_dir("runtime");
+    chmod(d.c_str(), 0700);
+    return d;
+}
+
+struct NoDisplayCase {
+    const char *name;
+    Env env;
+};
+
+class NoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
+
+} // namespace
+
+TEST_P(NoDisplay, PrintsOneClearLineAndExitsOne)
+{
+    struct stat st;
+    if (stat("/tmp/.X11-unix/X4711", &st) == 0)
+        GTEST_SKIP() << "display :4711 exists on this machine";
+    const std::string config = qt_test::fresh_dir("config");
+    Env env = private_env(config, runtime_dir());
+    env["DISPLAY"] = std::nullopt;
+    env["WAYLAND_DISPLAY"] = std::nullopt;
+    env["QT_QPA_PLATFORM"] = std::nullopt;
+    for (const auto &[k, v] : GetParam().env)
+        env[k] = v;
+    Child c = spawn({KAVSH_PROGRAM}, env);
+    ASSERT_GT(c.pid, 0);
+    const std::string err = read_all(c.err);
+    const int status = wait_for(c.pid, std::chrono::seconds(20));
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal (an abort?): " << err;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(err.find("graphical desktop"), std::string::npos) << err;
+    EXPECT_NE(err.find("kavsh-script"), std::string::npos) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "exactly one line: " << err;
+    EXPECT_NE(stat((config + "/kavsh.ini").c_str(), &st), 0) << "no settings written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, NoDisplay,
+    ::testing::Values(NoDisplayCase{"nothing_set", {}},
+                      NoDisplayCase{"x_display_not_there", {{"DISPLAY", ":4711"}}},
+                      NoDisplayCase{"xcb_named_without_display", {{"QT_QPA_PLATFORM", "xcb"}}},
+                      NoDisplayCase{"wayland_named_socket_missing",
+                                    {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "kavsh-nowhere"}}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+class SessionSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(SessionSignal, WritesTheSettingsAndExitsZero)
+{
+    const std::string config = qt_test::fresh_dir("config"), runtime = runtime_dir();
+    // Settings that differ from a fresh start, so that the file shows they were read back.
+    write_file(config + "/kavsh.ini", "[Shell]\nFormat=HTML\nLanguage=Deutsch\n");
+    Env env = private_env(config, runtime);
+    env["QT_QPA_PLATFORM"] = "offscreen";
+    Child c = spawn({KAVSH_PROGRAM}, env);
+    ASSERT_GT(c.pid, 0);
+    // The lock is taken after the handlers are in place, just before the window opens.
+    ASSERT_TRUE(wait_for_file(runtime + "/kavsh.lock", std::chrono::seconds(20)));
+    kill(c.pid, GetParam());
+    const int status = wait_for(c.pid, std::chrono::seconds(20));
+    const std::string err = read_all(c.err);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal instead of ending the session: " << err;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string ini = slurp(config + "/kavsh.ini");
+    EXPECT_NE(ini.find("Format=HTML"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Language=Deutsch"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Logfile=FALSE"), std::string::npos) << "the whole [Shell] section was written: " << ini;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SessionSignal, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const auto &info) { return info.param == SIGTERM ? "SIGTERM" : "SIGHUP"; });
+
+TEST(RealDisplay, MouseClicksOnXvfbChooseAFormatAndExit)
+{
+    if (!on_path("Xvfb") || !on_path("xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool to click a real window";
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    const pid_t xvfb = fork();
+    if (xvfb == 0) {
+        close(p[0]);
+        int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        const std::string fd = std::to_string(p[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+               "tcp", (char *)nullptr);
+        _exit(127);
+    }
+    close(p[1]);
+    std::string number;
+    char ch;
+    pollfd pfd{p[0], POLLIN, 0};
+    while (poll(&pfd, 1, 10000) > 0 && read(p[0], &ch, 1) == 1 && ch != '\n')
+        number += ch;
+    close(p[0]);
+    if (number.empty()) {
+        kill(xvfb, SIGTERM);
+        waitpid(xvfb, nullptr, 0);
+        GTEST_SKIP() << "Xvfb did not start";
+    }
+    const std::string display = ":" + number;
+    const std::string config = qt_test::fresh_dir("config");
+    Env env = private_env(config, runtime_dir());
+    env["DISPLAY"] = display;
+    env["QT_QPA_PLATFORM"] = std::nullopt;
+    env["WAYLAND_DISPLAY"] = std::nullopt;
+    Child c = spawn({KAVSH_PROGRAM}, env);
+    ASSERT_GT(c.pid, 0);
+
+    const std::string x = "DISPLAY=" + display + " timeout 20 xdotool ";
+    std::string id = run_capture(x + "search --sync --onlyvisible --name '^KAV-Shell$' | head -1");
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
+        id.pop_back();
+    int status = -1;
+    if (!id.empty()) {
+        // The client size gives the dialog's base units: 320 by 220 dialog units.
+        const std::string geo = run_capture(x + "getwindowgeometry --shell " + id);
+        int width = 0, height = 0;
+        std::sscanf(geo.c_str() + geo.find("WIDTH="), "WIDTH=%d", &width);
+        std::sscanf(geo.c_str() + geo.find("HEIGHT="), "HEIGHT=%d", &height);
+        EXPECT_GT(width, 0);
+        const double bx = width / 80.0, by = height / 27.5;
+        auto at = [&](int dux, int duy) {
+            return std::to_string(int(dux * bx / 4)) + " " + std::to_string(int(duy * by / 8));
+        };
+        // The "HTML" radio button (10, 162, 52 x 8), then "Exit" (152, 198, 42 x 16).
+        EXPECT_EQ(std::system((x + "mousemove --window " + id + " " + at(36, 166) + " click 1").c_str()), 0);
+        EXPECT_EQ(std::system((x + "mousemove --window " + id + " " + at(173, 206) + " click 1").c_str()), 0);
+        status = wait_for(c.pid, std::chrono::seconds(20));
+    } else {
+        ADD_FAILURE() << "the window KAV-Shell did not appear";
+        status = wait_for(c.pid, std::chrono::milliseconds(0));
+    }
+    const std::string err = read_all(c.err);
+    kill(xvfb, SIGTERM);
+    waitpid(xvfb, nullptr, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "kavsh did not end on Exit: " << err;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+    const std::string ini = slurp(config + "/kavsh.ini");
+    EXPECT_NE(ini.find("Format=HTML"), std::string::npos) << "the click chose HTML: " << ini;
+}
