@@ -16,17 +16,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "fuzz_check.h"
 
 using Words = std::vector<std::string>;
 
-// Stops the run with the broken rule named, so a replayed crash input says what went wrong.
-#define check(ok)                                                                              \
-    do {                                                                                       \
-        if (!(ok)) {                                                                           \
-            std::fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #ok);                      \
-            std::abort();                                                                      \
-        }                                                                                      \
-    } while (0)
 
 // The program loader's rule: words at runs of blanks and tabs (leading and trailing ones make
 // no word); a pair of double quotes keeps blanks inside one word and is removed.
@@ -63,6 +56,15 @@ static Words name_words(const std::string &name) { return name.empty() ? Words{}
 static std::size_t name_length(const std::string &name)
 {
     return name.size() + (name.find_first_of(" \t") != std::string::npos ? 2 : 0);
+}
+
+// A file a program works on: one beginning with '-' is passed as "./NAME", the same file, so
+// that the program cannot take it for an option.
+static std::string file_word(const std::string &name) { return name[0] == '-' ? "./" + name : name; }
+static Words file_words(const std::string &name) { return name_words(file_word(name)); }
+static std::size_t file_length(const std::string &name)
+{
+    return name_length(name) + (name[0] == '-' ? 2 : 0);
 }
 
 static bool passable(const std::string &name) { return name.find('"') == std::string::npos; }
@@ -147,12 +149,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     add(meant, split_words(opt));
     add(meant, split_words(option.get()));
     meant.push_back("-o");
-    add(meant, name_words(dest));
-    add(meant, name_words(source));
+    add(meant, file_words(dest));
+    add(meant, file_words(source));
     bool refusable = !passable(dest) || !passable(source) || !passable(kav) || !balanced(opt) ||
                      !balanced(option.get());
-    std::size_t args_len = std::strlen(option.get()) + 4 + name_length(dest);
-    std::size_t launch_len = opt.size() + 1 + args_len + 1 + name_length(source);
+    std::size_t args_len = std::strlen(option.get()) + 4 + file_length(dest);
+    std::size_t launch_len = opt.size() + 1 + args_len + 1 + file_length(source);
     std::size_t needed = std::max(args_len, launch_len) + (args_len < ARGS_SIZE && launch_len < ARGS_SIZE
                                                                ? name_length(kav) + 1 : 0);
     check_line(answer, line.get(), meant, refusable, needed);
@@ -167,8 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         tline[0] = '\0';
     meant = name_words(tool);
     add(meant, split_words(tool_opt));
-    add(meant, name_words(tool_file));
-    std::size_t targs_len = tool_opt.size() + 1 + name_length(tool_file);
+    add(meant, file_words(tool_file));
+    std::size_t targs_len = tool_opt.size() + 1 + file_length(tool_file);
     check_line(answer, tline.get(), meant,
                !passable(tool) || !passable(tool_file) || !balanced(tool_opt),
                targs_len + (targs_len < ARGS_SIZE ? name_length(tool) + 1 : 0));
@@ -182,8 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     else
         fline[0] = '\0';
     meant = name_words(tool);
-    add(meant, name_words(tool_file));
-    std::size_t farg_len = name_length(tool_file);
+    add(meant, file_words(tool_file));
+    std::size_t farg_len = file_length(tool_file);
     check_line(answer, fline.get(), meant, !passable(tool) || !passable(tool_file),
                farg_len + (farg_len < ARGS_SIZE ? name_length(tool) + 1 : 0));
     return 0;

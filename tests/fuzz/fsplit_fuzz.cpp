@@ -8,17 +8,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include "fuzz_check.h"
 
 static int is_separator(char c) { return c == '\\' || c == '/'; }
 
-// Stops the run with the broken rule named, so a replayed crash input says what went wrong.
-#define check(ok)                                                                              \
-    do {                                                                                       \
-        if (!(ok)) {                                                                           \
-            std::fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #ok);                      \
-            std::abort();                                                                      \
-        }                                                                                      \
-    } while (0)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -13,15 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "fuzz_check.h"
 
-// Stops the run with the broken rule named, so a replayed crash input says what went wrong.
-#define check(ok)                                                                              \
-    do {                                                                                       \
-        if (!(ok)) {                                                                           \
-            std::fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #ok);                      \
-            std::abort();                                                                      \
-        }                                                                                      \
-    } while (0)
 
 static bool ends_with(const char *s, const char *end)
 {

@@ -21,13 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
-#define check(ok)                                                                              \
-    do {                                                                                       \
-        if (!(ok)) {                                                                           \
-            std::fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #ok);                      \
-            std::abort();                                                                      \
-        }                                                                                      \
-    } while (0)
+#include "fuzz_check.h"
 
 namespace {
 

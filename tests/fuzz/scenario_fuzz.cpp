@@ -10,17 +10,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "fuzz_check.h"
 
 using script::Action;
 
-// Stops the run with the broken rule named, so a replayed crash input says what went wrong.
-#define check(ok)                                                                              \
-    do {                                                                                       \
-        if (!(ok)) {                                                                           \
-            std::fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #ok);                      \
-            std::abort();                                                                      \
-        }                                                                                      \
-    } while (0)
 
 // The line that stands for the action. Lines end in CR LF, so a text that itself ends in CR
 // keeps it when read back (the reader drops one CR before the line end).
