@@ -6,8 +6,7 @@
 #include "core/text.h"
 #include "naming/fsplit.h"
 #include "platform/crt.h"
-
-#include <cstdio>
+#include "platform/files.h"
 
 static const char CAPTION[] = "KAV Shell";
 
@@ -81,14 +80,8 @@ void MyWinExec(HWND hWnd, const char *exe, const char *opt)
 
 int file_exists(const char *s)
 {
-    std::FILE *fp = std::fopen(s, "r");
-    if (fp == nullptr)
-        return 0;
-    // A folder opens for reading here but holds no document: reading it fails at once.
-    int c = std::fgetc(fp);
-    int readable = !(c == EOF && std::ferror(fp));
-    std::fclose(fp);
-    return readable;
+    // Only a regular file holds a document; a folder, pipe or device counts as missing.
+    return readable_file(s);
 }
 
 void chdir_file(const char *f)

@@ -1,6 +1,8 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 int same_file(const char *a, const char *b)
 {
@@ -8,4 +10,16 @@ int same_file(const char *a, const char *b)
     if (::stat(a, &sa) != 0 || ::stat(b, &sb) != 0)
         return 0;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+int readable_file(const char *s)
+{
+    // O_NONBLOCK: opening a pipe that nobody writes to would otherwise wait forever.
+    int fd = ::open(s, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return 0;
+    struct stat st;
+    int regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular;
 }

@@ -55,6 +55,10 @@ TEST_F(FilesTest, FileExistsOnlyForReadableFiles)
     EXPECT_EQ(file_exists(""), 0);
     // A folder opens for reading on this system but is no document.
     EXPECT_EQ(file_exists(path("sub").c_str()), 0);
+    // Nor is a device or a pipe; opening a pipe nobody writes to must not hang the dialog.
+    EXPECT_EQ(file_exists("/dev/null"), 0);
+    ASSERT_EQ(mkfifo(path("pipe.k").c_str(), 0600), 0);
+    EXPECT_EQ(file_exists(path("pipe.k").c_str()), 0);
 }
 
 } // namespace
