@@ -23,10 +23,18 @@ static int dest_is_source(const char *dest, const char *source)
 
 void run_converter(HWND hDlg)
 {
-    if (!read_name_field(hDlg, IDC_SOURCE, fsource) || !read_name_field(hDlg, IDC_DEST, fdest))
-        return;
+    // Both fields are read and the parameter and final names refreshed before any check, so a
+    // refused run still shows them for the destination typed. A name too long for its field is
+    // refused with one warning, the source's first.
+    int fits = read_name_field(hDlg, IDC_SOURCE, fsource);
+    if (fits)
+        fits = read_name_field(hDlg, IDC_DEST, fdest);
+    else
+        GetDlgItemText(hDlg, IDC_DEST, fdest, NAME_SIZE);
     adjust_param(hDlg);
     adjust_result(hDlg);
+    if (!fits)
+        return;
 
     if (fsource[0] == '\0' || fdest[0] == '\0') {
         if (fsource[0] == '\0')
