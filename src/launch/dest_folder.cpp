@@ -48,7 +48,14 @@ int check_dest_path(HWND hDlg, const char *s)
     }
     int olddisk = crt::getdisk();
 
-    if (crt::chdir(p) == 0) {
+    // The folder as it will be created: without its trailing separator. A backslash is an
+    // ordinary character to the file system here, so a folder made for "out\" is found as "out".
+    char folder[CWD_SIZE];
+    text_copy(folder, p);
+    std::size_t fl = std::strlen(folder);
+    if (fl > 1 && (folder[fl - 1] == '\\' || folder[fl - 1] == '/'))
+        folder[fl - 1] = '\0';
+    if (crt::chdir(p) == 0 || crt::chdir(folder) == 0) {
         crt::chdir(cwd);
         return 1;
     }
@@ -68,10 +75,13 @@ int check_dest_path(HWND hDlg, const char *s)
     int changed_disk = 0;
     if (dd[0] != '\0') {
         char letter = dd[0] >= 'a' && dd[0] <= 'z' ? static_cast<char>(dd[0] - 'a' + 'A') : dd[0];
+        int is_letter = letter >= 'A' && letter <= 'Z';
         int newdisk = letter - 'A';
-        if (newdisk != olddisk) {
-            crt::setdisk(newdisk);
-            if (crt::getdisk() != newdisk) {
+        if (!is_letter || newdisk != olddisk) {
+            // A first character that is no letter names no drive at all.
+            if (is_letter)
+                crt::setdisk(newdisk);
+            if (!is_letter || crt::getdisk() != newdisk) {
                 alert_no_drive(hDlg);
                 crt::setdisk(olddisk);
                 return 0;
