@@ -74,13 +74,15 @@ int text_format(char *dst, std::size_t cap, const char *fmt, ...)
     if (static_cast<std::size_t>(len) < sizeof small)
         return put(dst, cap, 0, small, static_cast<std::size_t>(len));
 
-    // Longer than the scratch buffer: no program field is this large, so the result is cut
-    // anyway; format straight into dst and drop a character left incomplete at the end.
+    // Longer than the scratch buffer: format straight into dst; when that cut it, drop a
+    // character left incomplete at the end.
     if (cap == 0)
         return 0;
     va_start(ap, fmt);
     std::vsnprintf(dst, cap, fmt, ap);
     va_end(ap);
+    if (static_cast<std::size_t>(len) < cap)
+        return 1;
     dst[complete_length(dst, std::strlen(dst))] = '\0';
     return 0;
 }

@@ -74,6 +74,9 @@ TEST(TextFormat, LongerThanScratchStillCutsCleanly)
     std::memcpy(src + sizeof src - 3, "\xc3\xa4", 3); // ends in "ä" at bytes 4197..4198
     EXPECT_EQ(text_format(big, 4199, "%s", src), 0); // room for 4198: half an "ä"
     EXPECT_EQ(std::strlen(big), 4197u);
+    // The same long text fits whole into a big enough buffer, and says so.
+    EXPECT_EQ(text_format(big, sizeof big, "%s", src), 1);
+    EXPECT_STREQ(big, src);
 }
 
 } // namespace
