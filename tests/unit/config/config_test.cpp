@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -44,7 +45,10 @@ TEST_P(FormRecord, CopiesTheFormatsOwnRecord)
         std::memset(&out, 'Q', sizeof out);
         get_form_config(other.id, &out);
         if (other.id == r.id) {
-            EXPECT_EQ(std::memcmp(&out, &mine, sizeof out), 0);
+            // The texts end where the save mark's padding begins; compare them and the mark.
+            const std::size_t texts = offsetof(FORMCONFIG, lower_final) + sizeof mine.lower_final;
+            EXPECT_EQ(std::memcmp(&out, &mine, texts), 0);
+            EXPECT_EQ(out.formconfig_changed, mine.formconfig_changed);
         } else {
             EXPECT_STREQ(out.app_dest, "") << other.id;
             EXPECT_EQ(out.formconfig_changed, 0) << other.id;
