@@ -26,6 +26,7 @@
 #include "platform/profile_store.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -234,6 +235,24 @@ std::string follow_links(const std::string &path)
     return std::string();
 }
 
+// The process's umask, read without changing it: umask() would set it for every thread of the
+// process for a moment. 022 when the kernel does not say.
+mode_t current_umask()
+{
+    mode_t mask = 022;
+    if (std::FILE *f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned int value;
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = static_cast<mode_t>(value) & 0777;
+                break;
+            }
+        std::fclose(f);
+    }
+    return mask;
+}
+
 // Writes all of bytes to fd; false on any failure (errno tells).
 bool write_all(int fd, const std::string &bytes)
 {
@@ -265,9 +284,7 @@ int replace_file(const std::string &target, const std::string &bytes, const stru
     if (old) {
         mode = old->st_mode & 07777;
     } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
+        mode = 0666 & ~current_umask();
     }
     bool ok = write_all(fd, bytes) && fchmod(fd, mode) == 0;
     if (ok && old && (old->st_uid != geteuid() || old->st_gid != getegid())) {
