@@ -14,7 +14,11 @@ int same_file(const char *a, const char *b)
 
 int readable_file(const char *s)
 {
-    // O_NONBLOCK: opening a pipe that nobody writes to would otherwise wait forever.
+    // Only a regular file is opened at all: opening a pipe would wait for a writer, or release
+    // one that waits and then break its pipe when we close.
+    struct stat before;
+    if (::stat(s, &before) != 0 || !S_ISREG(before.st_mode))
+        return 0;
     int fd = ::open(s, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return 0;
