@@ -342,6 +342,10 @@ UINT start_program(const char *cmdLine)
     // glibc's posix_spawn reports a failing exec (its errno) as its own result.
     int err = ::posix_spawn(&pid, program.c_str(), setup.actions(), setup.attr(), argv.data(),
                             environ);
+    // The program itself was found before the start, so a missing file now is its interpreter
+    // (a script's "#!" line): the file is there but cannot run.
+    if (err == ENOENT)
+        return LOADER_BAD_FORMAT;
     if (err != 0)
         return code_for_errno(err);
     reaper().add(pid);

@@ -28,6 +28,7 @@ protected:
         // Executable but no program: a shell would run it and leave the marker.
         write_file(dir / "garbage", "touch " + marker() + "\n", 0755);
         write_file(dir / "script", "#!/bin/sh\nexit 0\n", 0755);
+        write_file(dir / "orphan", "#!/kavsh-no-such-interpreter\n", 0755);
     }
     void TearDown() override { EXPECT_EQ(loader_wait_started(5000), 1); }
 
@@ -73,6 +74,7 @@ const CodeCase code_cases[] = {
     {"@/sub", LOADER_BAD_FORMAT},
     {"/", LOADER_BAD_FORMAT},
     {"@/garbage", LOADER_BAD_FORMAT},
+    {"@/orphan", LOADER_BAD_FORMAT}, // there, but its interpreter is not
     {"@/script arg", LOADER_STARTED},
     {"\"@/script\"", LOADER_STARTED},
     // Shell syntax is only part of a name or an argument.
