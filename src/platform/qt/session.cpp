@@ -3,7 +3,6 @@
 #include "platform/frontend.h"
 
 #include <QGuiApplication>
-#include <QSessionManager>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -27,7 +26,7 @@ void on_signal(int signo)
     errno = saved;
 }
 
-// Answers the session end once; a later request (the desktop's quit after its commit) only exits.
+// Answers the session end once; a second request (a signal during the quit) only exits.
 void end_session_once()
 {
     if (g_ended)
@@ -76,10 +75,10 @@ void install_session_end()
         sigaction(SIGTERM, &sa, nullptr);
         sigaction(SIGHUP, &sa, nullptr);
     }
-    auto *app = static_cast<QGuiApplication *>(QCoreApplication::instance());
-    // The desktop ends the session: write the settings now; its quit request then ends kavsh.
-    QObject::connect(app, &QGuiApplication::commitDataRequest, app,
-                     [](QSessionManager &) { end_session_once(); });
+    // The desktop's request to save (commitDataRequest) is only a question: the person may still
+    // cancel the logout, and kavsh must then save at its own end. The session really ends with
+    // the quit that follows, which writes the settings once.
+    QCoreApplication *app = QCoreApplication::instance();
     app->installEventFilter(new QuitFilter(app));
 }
 
