@@ -93,10 +93,13 @@ void set_visible(Window *w, bool visible)
 {
     if (((w->style & WS_VISIBLE) != 0) == visible)
         return;
-    if (visible)
+    if (visible) {
         w->style |= WS_VISIBLE;
-    else
+    } else {
+        // Hidden for itself now, not only for its owner: a restore of the owner leaves it hidden.
         w->style &= ~static_cast<DWORD>(WS_VISIBLE);
+        w->hiddenByOwner = false;
+    }
     notify(handle_of(w), visible ? WindowChange::Shown : WindowChange::Hidden);
 }
 

@@ -257,6 +257,14 @@ TEST_F(WinsysTest, OwnedWindowsHideWhileTheOwnerIsMinimised)
     EXPECT_TRUE(IsWindowVisible(dlg));
     EXPECT_FALSE(IsWindowVisible(hidden)); // one hidden before stays hidden
     EXPECT_FALSE(IsWindowVisible(owner));
+
+    // One the program hides while its owner is minimised stays hidden on restore.
+    ws_system_command(owner, SC_MINIMIZE);
+    ShowWindow(dlg, SW_HIDE);
+    EXPECT_FALSE(ws_hidden_by_owner(dlg));
+    ws_system_command(owner, SC_RESTORE);
+    EXPECT_FALSE(IsWindowVisible(dlg));
+    EXPECT_FALSE(ws_hidden_by_owner(dlg));
 }
 
 TEST_F(WinsysTest, SystemCommandsReachTheDefaultProcedure)
