@@ -116,10 +116,12 @@ int start_second(const std::string &text)
     pid_t pid;
     int code = -1;
     if (posix_spawn(&pid, self.c_str(), &fa, nullptr, argv, environ) == 0) {
-        int status;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        int status = 0;
+        pid_t got;
+        while ((got = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
-        code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (got == pid)
+            code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     posix_spawn_file_actions_destroy(&fa);
     unlink(scn.c_str());
@@ -147,12 +149,14 @@ bool play(const Action &a)
                 run->fail(a, "control " + std::to_string(a.id) + " is no visible edit field");
                 break;
             }
-            // Focus in, replace the text, focus back where it was (or nowhere, when the field
-            // had it already), so the field notifies each step.
-            HWND before = GetFocus();
+            // Focus in, replace the text, leave the field (the focus goes nowhere, as when a
+            // person clicks outside the window), so the field notifies each step.
             ws_focus(c);
-            ws_edit_replace(c, a.text.c_str());
-            ws_focus(before != c && IsWindow(before) ? before : nullptr);
+            if (!ws_edit_replace(c, a.text.c_str())) {
+                run->fail(a, "control " + std::to_string(a.id) + " takes no text");
+                break;
+            }
+            ws_focus(nullptr);
         }
         break;
     case Action::Close:
