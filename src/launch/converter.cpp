@@ -49,21 +49,13 @@ void run_converter(HWND hDlg)
         alert_dest_is_source(hDlg);
         return;
     }
-    if (!name_is_passable(fsource)) {
-        alert_name_has_quote(hDlg, fsource);
+    if (!name_passes(hDlg, fsource) || !name_passes(hDlg, fdest))
         return;
-    }
-    if (!name_is_passable(fdest)) {
-        alert_name_has_quote(hDlg, fdest);
-        return;
-    }
     char option[OPTION_SIZE];
     char args[ARGS_SIZE];
     build_option_string(option);
-    if (!options_are_passable(option)) {
-        alert_options_have_quote(hDlg, option);
+    if (!options_pass(hDlg, option))
         return;
-    }
     if (!build_converter_args(args, option, fdest)) {
         alert_command_too_long(hDlg);
         return;
@@ -93,18 +85,10 @@ void exec_kav(HWND hWnd, const char *opt, const char *f)
         alert_file_missing(hWnd, f);
         return;
     }
-    if (!name_is_passable(f)) {
-        alert_name_has_quote(hWnd, f);
+    // The source and the converter arguments passed the run's checks; the standing options
+    // come from the profile.
+    if (!options_pass(hWnd, config.opt))
         return;
-    }
-    if (!options_are_passable(config.opt)) {
-        alert_options_have_quote(hWnd, config.opt);
-        return;
-    }
-    if (!options_are_passable(opt)) {
-        alert_options_have_quote(hWnd, opt);
-        return;
-    }
     char launch[ARGS_SIZE];
     if (!build_launch_args(launch, config.opt, opt, f)) {
         alert_command_too_long(hWnd);

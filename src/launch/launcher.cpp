@@ -60,14 +60,8 @@ void MyWinExec(HWND hWnd, const char *exe, const char *opt)
         report_launch_error(hWnd, LOADER_FILE_NOT_FOUND_CODE);
         return;
     }
-    if (!name_is_passable(exe)) {
-        alert_name_has_quote(hWnd, exe);
+    if (!name_passes(hWnd, exe) || !options_pass(hWnd, opt))
         return;
-    }
-    if (!options_are_passable(opt)) {
-        alert_options_have_quote(hWnd, opt);
-        return;
-    }
     char cmd[CMDLINE_SIZE];
     if (!build_command_line(cmd, exe, opt)) {
         alert_command_too_long(hWnd);
@@ -151,17 +145,23 @@ void alert_derived_too_long(HWND hWnd)
                               "Please choose a shorter name.");
 }
 
-void alert_name_has_quote(HWND hWnd, const char *name)
+int name_passes(HWND hWnd, const char *name)
 {
+    if (name_is_passable(name))
+        return 1;
     alert_with_name(hWnd,
                     "Dieser Name enthält ein Anführungszeichen und kann nicht übergeben werden:\n%s",
                     "This name holds a double quote and cannot be passed on:\n%s", name);
+    return 0;
 }
 
-void alert_options_have_quote(HWND hWnd, const char *opt)
+int options_pass(HWND hWnd, const char *opt)
 {
+    if (options_are_passable(opt))
+        return 1;
     alert_with_name(hWnd, "Diese Optionen enthalten ein einzelnes Anführungszeichen:\n%s",
                     "These options hold an unpaired double quote:\n%s", opt);
+    return 0;
 }
 
 void alert_command_too_long(HWND hWnd)

@@ -17,11 +17,14 @@ void alert_source_missing(HWND hWnd);
 void alert_dest_missing(HWND hWnd);
 void alert_file_missing(HWND hWnd, const char *f);
 
+// Checks before a start: 1 when the text can go into a command line; else the user is told
+// why not and the answer is 0.
+int name_passes(HWND hWnd, const char *name); // a file name with a double quote cannot
+int options_pass(HWND hWnd, const char *opt);  // options with an unpaired double quote cannot
+
 // Refusals: nothing is cut, started or stored after these.
 void alert_name_too_long(HWND hWnd, const char *name); // a chosen name longer than its field
 void alert_derived_too_long(HWND hWnd);                // a derived name would not fit
 void alert_field_too_long(HWND hWnd, const char *name); // a typed name longer than its field
-void alert_name_has_quote(HWND hWnd, const char *name); // cannot be passed as one word
-void alert_options_have_quote(HWND hWnd, const char *opt); // an unpaired quote in options
 void alert_command_too_long(HWND hWnd);                // command line over 255 characters
 void alert_dest_is_source(HWND hWnd);                  // the converter would overwrite its source

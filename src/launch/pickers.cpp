@@ -128,9 +128,5 @@ int program_choice_fits(HWND hWnd, const char *prg)
         alert_name_too_long(hWnd, prg);
         return 0;
     }
-    if (!name_is_passable(prg)) {
-        alert_name_has_quote(hWnd, prg);
-        return 0;
-    }
-    return 1;
+    return name_passes(hWnd, prg);
 }

@@ -54,14 +54,8 @@ static const TOOL FINAL_EDI = {&FORMCONFIG::edi_final, nullptr, nullptr, 0,
 // an editor (options null). 1, or 0 after telling the user why nothing can start.
 static int tool_arguments(HWND hWnd, char args[ARGS_SIZE], const char *options, const char *file)
 {
-    if (!name_is_passable(file)) {
-        alert_name_has_quote(hWnd, file);
+    if (!name_passes(hWnd, file) || (options && !options_pass(hWnd, options)))
         return 0;
-    }
-    if (options && !options_are_passable(options)) {
-        alert_options_have_quote(hWnd, options);
-        return 0;
-    }
     int built = options ? build_tool_args(args, options, file) : build_file_arg(args, file);
     if (!built)
         alert_command_too_long(hWnd);
