@@ -2,7 +2,6 @@
 #include "launch/pickers.h"
 
 #include "config/config.h"
-#include "core/cmdline.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "launch/launcher.h"
