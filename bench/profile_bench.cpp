@@ -7,8 +7,8 @@
 #include "config/settings.h"
 #include "core/formats.h"
 #include "core/state.h"
-#include "platform/profile_doc.h"
-#include "platform/profile_store.h"
+#include "platform/profile/profile_doc.h"
+#include "platform/profile/profile_store.h"
 
 #include <benchmark/benchmark.h>
 

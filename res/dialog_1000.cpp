@@ -1,6 +1,6 @@
 // Dialog template 1000: the main dialog, one line per control in creation order.
 // Rectangles are in dialog units: x, y, width, height.
-#include "platform/resources.h"
+#include "platform/winsys/resources.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The string table.
-#include "platform/resources.h"
+#include "platform/winsys/resources.h"
 
 const StringResource kStringResources[] = {
     {1, "KAV-Shell"}, // the window class name and the main window's title

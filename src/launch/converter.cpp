@@ -6,11 +6,11 @@
 #include "core/state.h"
 #include "core/text.h"
 #include "launch/dest_folder.h"
+#include "launch/fields.h"
 #include "launch/launcher.h"
 #include "launch/pickers.h"
-#include "platform/files.h"
-#include "ui/dialog.h"
-#include "ui/fields.h"
+#include "platform/os/files.h"
+#include "resource.h"
 
 #include <cstring>
 

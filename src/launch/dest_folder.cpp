@@ -8,7 +8,7 @@
 #include "core/state.h"
 #include "core/text.h"
 #include "naming/fsplit.h"
-#include "platform/crt.h"
+#include "platform/os/crt.h"
 
 #include <cstring>
 

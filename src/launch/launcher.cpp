@@ -5,8 +5,8 @@
 #include "core/state.h"
 #include "core/text.h"
 #include "naming/fsplit.h"
-#include "platform/crt.h"
-#include "platform/files.h"
+#include "platform/os/crt.h"
+#include "platform/os/files.h"
 
 static const char CAPTION[] = "KAV Shell";
 

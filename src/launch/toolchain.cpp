@@ -14,7 +14,7 @@
 #include "launch/launcher.h"
 #include "launch/pickers.h"
 #include "naming/fsplit.h"
-#include "platform/crt.h"
+#include "platform/os/crt.h"
 
 typedef char PROGRAM_FIELD[PROGRAM_SIZE];
 typedef char SWITCH_FIELD[SWITCH_SIZE];

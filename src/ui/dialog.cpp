@@ -8,7 +8,7 @@
 #include "launch/launcher.h"
 #include "launch/pickers.h"
 #include "launch/toolchain.h"
-#include "ui/fields.h"
+#include "launch/fields.h"
 #include "ui/language.h"
 #include "ui/startup.h"
 

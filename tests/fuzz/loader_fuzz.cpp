@@ -1,7 +1,7 @@
 // Fuzzes the command-line splitter: it reads nothing past the input's end, no word keeps a
 // double quote, and the words joined back (a word with a blank or tab, or an empty one, in
 // double quotes) split into the same words.
-#include "platform/loader.h"
+#include "platform/loader/loader.h"
 
 #include <cstddef>
 #include <cstdint>

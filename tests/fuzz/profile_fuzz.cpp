@@ -6,8 +6,8 @@
 // other key still reads as before; and the parse that follows the edit equals a fresh parse.
 // On disk (for some inputs), the same calls through the profile functions leave exactly the
 // bytes of the in-memory model and answer its reads.
-#include "platform/profile_doc.h"
-#include "platform/profile_store.h"
+#include "platform/profile/profile_doc.h"
+#include "platform/profile/profile_store.h"
 #include "platform/win.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

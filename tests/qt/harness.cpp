@@ -1,8 +1,9 @@
 #include "harness.h"
 
-#include "platform/instance.h"
+#include "platform/os/instance.h"
 #include "platform/qt/qt_frontend.h"
-#include "platform/window_system.h"
+#include "platform/qt/registry.h"
+#include "platform/winsys/window_system.h"
 #include "ui/startup.h"
 
 #include <QApplication>

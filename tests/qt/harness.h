@@ -2,7 +2,7 @@
 // modal boxes and dialogs the way a person would.
 #pragma once
 
-#include "platform/frontend.h"
+#include "platform/winsys/frontend.h"
 
 #include <QString>
 #include <QWidget>

@@ -9,6 +9,7 @@
 #include "harness.h"
 
 #include "platform/qt/qt_frontend.h"
+#include "platform/qt/registry.h"
 #include "platform/qt/widgets.h"
 
 #include <QApplication>

@@ -4,6 +4,7 @@
 
 #include "core/state.h"
 #include "platform/qt/qt_frontend.h"
+#include "platform/qt/registry.h"
 #include "platform/qt/widgets.h"
 #include "ui/startup.h"
 

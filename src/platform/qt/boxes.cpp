@@ -1,6 +1,6 @@
 #include "platform/qt/boxes.h"
 
-#include "platform/qt/qt_frontend.h"
+#include "platform/qt/registry.h"
 
 #include <QDir>
 #include <QFileDialog>

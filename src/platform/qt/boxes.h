@@ -1,7 +1,7 @@
 // Message boxes and the file-open dialog of the Qt front end.
 #pragma once
 
-#include "platform/frontend.h"
+#include "platform/winsys/frontend.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,6 @@
 // kavsh: the program in a real desktop window.
-#include "platform/frontend.h"
+#include "platform/entry/run_program.h"
+#include "platform/winsys/frontend.h"
 #include "platform/qt/display_check.h"
 #include "platform/qt/qt_frontend.h"
 #include "platform/qt/session.h"

@@ -4,20 +4,15 @@
 #include "platform/qt/bench_hook.h"
 #include "platform/qt/help.h"
 #include "platform/qt/metrics.h"
+#include "platform/qt/registry.h"
 #include "platform/qt/widgets.h"
 
 #include <QApplication>
-#include <QHash>
-#include <QIcon>
-#include <QPixmap>
-#include <QPointer>
 #include <QTimer>
 
 namespace kavsh_qt {
 namespace {
 
-QHash<HWND, QPointer<QWidget>> g_widgets;
-int g_syncDepth = 0;
 bool g_stopped = false;
 
 QString text_of(HWND hwnd) { return QString::fromStdString(ws_text(hwnd)); }
@@ -120,7 +115,7 @@ void created(HWND hwnd)
         w->setEnabled(!(ws_style(hwnd) & WS_DISABLED));
         w->setVisible(ws_style(hwnd) & WS_VISIBLE);
     }
-    g_widgets.insert(hwnd, w);
+    register_widget(hwnd, w);
 }
 
 void shown(QWidget *w, HWND hwnd, bool visible)
@@ -158,7 +153,7 @@ void window_changed(HWND hwnd, WindowChange what)
     QWidget *w = widget_for(hwnd);
     if (!w) {
         if (what == WindowChange::Destroyed)
-            g_widgets.remove(hwnd);
+            forget_widget(hwnd);
         return;
     }
     switch (what) {
@@ -198,7 +193,7 @@ void window_changed(HWND hwnd, WindowChange what)
         w->update();
         break;
     case WindowChange::Destroyed:
-        g_widgets.remove(hwnd);
+        forget_widget(hwnd);
         // The widget may be inside one of its own event handlers (a close from its title bar).
         w->hide();
         w->deleteLater();
@@ -229,55 +224,6 @@ const FrontEnd kFrontEnd = {
 } // namespace
 
 const FrontEnd *qt_frontend() { return &kFrontEnd; }
-
-bool syncing() { return g_syncDepth > 0; }
-SyncScope::SyncScope() { ++g_syncDepth; }
-SyncScope::~SyncScope() { --g_syncDepth; }
-
-QWidget *widget_for(HWND hwnd)
-{
-    auto it = g_widgets.constFind(hwnd);
-    return it == g_widgets.constEnd() ? nullptr : it->data();
-}
-
-HWND hwnd_for(const QWidget *widget)
-{
-    for (auto it = g_widgets.constBegin(); it != g_widgets.constEnd(); ++it)
-        if (it->data() == widget)
-            return it.key();
-    return nullptr;
-}
-
-QWidget *owner_widget(HWND owner)
-{
-    if (QWidget *w = widget_for(owner))
-        return w->window();
-    if (owner)
-        for (HWND top : ws_top_level_windows())
-            if (ws_owner(top) == owner)
-                if (QWidget *w = widget_for(top))
-                    return w;
-    return QApplication::activeWindow();
-}
-
-void set_window_icon_later(QWidget *window, HWND hwnd)
-{
-    QPointer<QWidget> guard(window);
-    QTimer::singleShot(0, window, [guard, hwnd] {
-        if (!guard || !IsWindow(hwnd))
-            return;
-        HWND owner = ws_owner(hwnd);
-        HICON icon = ws_class_icon(owner ? owner : hwnd);
-        QIcon qicon;
-        for (const IconImage &img : ws_icon_images(icon)) {
-            QPixmap pm;
-            if (pm.loadFromData(img.png, uint(img.length), "PNG"))
-                qicon.addPixmap(pm);
-        }
-        if (!qicon.isNull())
-            guard->setWindowIcon(qicon);
-    });
-}
 
 void stop_waiting() { g_stopped = true; }
 

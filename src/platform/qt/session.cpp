@@ -1,6 +1,6 @@
 #include "platform/qt/session.h"
 
-#include "platform/frontend.h"
+#include "platform/winsys/frontend.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>

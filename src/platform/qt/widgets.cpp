@@ -1,12 +1,16 @@
 #include "platform/qt/widgets.h"
 
-#include "platform/qt/qt_frontend.h"
+#include "platform/qt/registry.h"
 
 #include <QCloseEvent>
 #include <QFocusEvent>
+#include <QIcon>
 #include <QMoveEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QPointer>
 #include <QStyleOptionFocusRect>
+#include <QTimer>
 #include <QWindowStateChangeEvent>
 
 namespace kavsh_qt {
@@ -17,6 +21,27 @@ const QColor kShadow(0x70, 0x76, 0x7c);
 const QColor kDarkShadow(0x20, 0x22, 0x24);
 const QColor kLight(0xf4, 0xf6, 0xf8);
 const QColor kTick(0x00, 0x78, 0x28);
+
+// Sets the window icon of the dialog window from its owner's class icon, on the next turn of
+// the event loop (the icon can wait until the window shows).
+void set_window_icon_later(QWidget *window, HWND hwnd)
+{
+    QPointer<QWidget> guard(window);
+    QTimer::singleShot(0, window, [guard, hwnd] {
+        if (!guard || !IsWindow(hwnd))
+            return;
+        HWND owner = ws_owner(hwnd);
+        HICON icon = ws_class_icon(owner ? owner : hwnd);
+        QIcon qicon;
+        for (const IconImage &img : ws_icon_images(icon)) {
+            QPixmap pm;
+            if (pm.loadFromData(img.png, uint(img.length), "PNG"))
+                qicon.addPixmap(pm);
+        }
+        if (!qicon.isNull())
+            guard->setWindowIcon(qicon);
+    });
+}
 
 void report_focus(HWND hwnd, const QFocusEvent *event)
 {

@@ -8,7 +8,7 @@
 // box does not toggle itself and a radio button clears no sibling; the window system does.
 #pragma once
 
-#include "platform/frontend.h"
+#include "platform/winsys/frontend.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -18,10 +18,6 @@
 #include <QWidget>
 
 namespace kavsh_qt {
-
-// True while the front end copies window-system state into widgets: widgets then make no input
-// calls, so showing a state never feeds it back as a person's action.
-bool syncing();
 
 // The steel-grey palette of the dialog and its controls.
 QPalette steel_palette();

@@ -1,7 +1,8 @@
 #include "platform/script/script_frontend.h"
 
-#include "platform/frontend.h"
-#include "platform/loader.h"
+#include "platform/entry/run_program.h"
+#include "platform/winsys/frontend.h"
+#include "platform/loader/loader.h"
 
 #include <cstdio>
 #include <cstdlib>

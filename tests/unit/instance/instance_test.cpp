@@ -1,6 +1,6 @@
 // The per-user instance lock: held across processes, freed by a killed holder, and placed in
 // the runtime folder or else the profile folder.
-#include "platform/instance.h"
+#include "platform/os/instance.h"
 
 #include <csignal>
 #include <cstdlib>

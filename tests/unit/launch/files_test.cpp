@@ -1,6 +1,6 @@
 // File identity and the existence test the launches make before starting anything.
 #include "launch/launcher.h"
-#include "platform/files.h"
+#include "platform/os/files.h"
 
 #include <gtest/gtest.h>
 

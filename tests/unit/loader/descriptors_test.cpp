@@ -1,7 +1,7 @@
 // Started programs inherit no descriptor of ours and leave no zombie, also over many starts.
 #include "loader_support.h"
-#include "platform/instance.h"
-#include "platform/loader.h"
+#include "platform/os/instance.h"
+#include "platform/loader/loader.h"
 
 #include <csignal>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Starting programs: loader codes, no shell, PATH lookup, what the child receives.
 #include "loader_support.h"
-#include "platform/loader.h"
+#include "platform/loader/loader.h"
 
 #include <csignal>
 #include <gtest/gtest.h>

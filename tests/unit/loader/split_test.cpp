@@ -1,5 +1,5 @@
 // Word splitting of command lines.
-#include "platform/loader.h"
+#include "platform/loader/loader.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 //
 // Each case runs the whole program, so it runs in a child process of its own (a fresh window
 // system, profile cache and program state) and reports through its exit status.
-#include "platform/frontend.h"
-#include "platform/resources.h"
+#include "platform/winsys/frontend.h"
+#include "platform/winsys/resources.h"
 #include "ui/startup.h"
 
 #include <gtest/gtest.h>

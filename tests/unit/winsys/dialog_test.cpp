@@ -1,7 +1,7 @@
 // Dialogs from templates, dialog units, and template 1000 with its 57 controls.
 #include "fixture.h"
 
-#include "platform/resources.h"
+#include "platform/winsys/resources.h"
 
 #include <cstdlib>
 #include <cstring>

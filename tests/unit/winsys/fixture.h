@@ -2,8 +2,8 @@
 // the messages the tests care about.
 #pragma once
 
-#include "platform/frontend.h"
-#include "platform/window_system.h"
+#include "platform/winsys/frontend.h"
+#include "platform/winsys/window_system.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // GetPrivateProfileString and WritePrivateProfileString over the profile store.
-#include "platform/profile_store.h"
+#include "platform/profile/profile_store.h"
 #include "platform/win.h"
 
 #include <cstring>

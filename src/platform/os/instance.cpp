@@ -1,5 +1,5 @@
 // The per-user instance lock: flock on kavsh.lock, on a close-on-exec descriptor kept open.
-#include "platform/instance.h"
+#include "platform/os/instance.h"
 
 #include <cerrno>
 #include <cstdlib>

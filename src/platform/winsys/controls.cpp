@@ -1,7 +1,7 @@
 // The built-in control classes: "BUTTON" (push, default push, check box, radio button by
 // style), "EDIT", "STATIC", and the shaded box, radio button and check box classes "BorShade",
 // "BorRadio" and "BorCheck", which behave as their "BUTTON" and "STATIC" counterparts.
-#include "platform/window_system.h"
+#include "platform/winsys/window_system.h"
 
 #include <algorithm>
 #include <cstring>

@@ -23,7 +23,7 @@
 // carry the very same stamp; a parse taken within a short window of the file's modification
 // time is therefore "racy" and checked against the file's bytes on its next use, until the
 // window has passed.
-#include "platform/profile_store.h"
+#include "platform/profile/profile_store.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -6,7 +6,7 @@
 // answers 0 once the resource is no longer locked and FreeResource answers 0 when it was freed.
 #pragma once
 
-#include "platform/frontend.h"
+#include "platform/winsys/frontend.h"
 
 #include <cstddef>
 

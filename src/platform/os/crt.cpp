@@ -1,5 +1,5 @@
 // The C run time's drive and directory calls on POSIX: one drive without a letter.
-#include "platform/crt.h"
+#include "platform/os/crt.h"
 
 #include <cerrno>
 #include <cstring>

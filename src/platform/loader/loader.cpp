@@ -3,7 +3,7 @@
 // Started programs are direct children so that loader_wait_started can wait for them. A reaper
 // thread watches each child through a pidfd and reaps it the moment it ends, so no zombie stays
 // behind while kavsh runs on. Where pidfds are missing the thread polls instead.
-#include "platform/loader.h"
+#include "platform/loader/loader.h"
 
 #include <algorithm>
 #include <cerrno>

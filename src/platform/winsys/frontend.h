@@ -3,7 +3,7 @@
 // The window system keeps every bit of window state: classes, windows, owner and child links,
 // texts, check states, rectangles, visibility, focus, the message queue. A front end only shows
 // that state and turns what a person does into the input calls below. It registers one FrontEnd
-// with set_frontend() before run_program(); every entry is called on the program's one thread.
+// with set_frontend() before run_program() (platform/entry/run_program.h); every entry is called on the program's one thread.
 //
 // Calling sequence of a front end's main:
 //
@@ -84,10 +84,6 @@ struct FrontEnd {
 // Registers the front end (null: none; boxes then answer their closing answer, file dialogs
 // cancel, help fails, and an idle GetMessage answers 0).
 void set_frontend(const FrontEnd *frontEnd);
-
-// The start-up shared by both front ends' main: joins argv[1..] with single blanks into the
-// command line, asks the instance check for a running kavsh, and answers WinMain's result.
-int run_program(int argc, char **argv);
 
 // ---- Input calls: a person's actions --------------------------------------------------------
 // Each answers false (and does nothing) when the handle is no window or the action does not

@@ -1,11 +1,11 @@
-#include "ui/fields.h"
+#include "launch/fields.h"
 
 #include "core/state.h"
 #include "core/text.h"
 #include "launch/captions.h"
 #include "launch/launcher.h"
 #include "naming/names.h"
-#include "ui/dialog.h"
+#include "resource.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // Message boxes, the help call and the file-open dialog: the window system prepares the request,
 // the front end shows it modally, and the window system checks what comes back.
-#include "platform/window_system.h"
+#include "platform/winsys/window_system.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,6 +1,6 @@
 // Modeless dialogs from a template in memory, dialog items, and the default dialog processing
 // that runs when a dialog procedure answers 0.
-#include "platform/window_system.h"
+#include "platform/winsys/window_system.h"
 
 namespace ws {
 namespace {

@@ -14,7 +14,7 @@
 // Not thread-safe beyond its own lock: one process, one caller at a time per file.
 #pragma once
 
-#include "platform/profile_doc.h"
+#include "platform/profile/profile_doc.h"
 
 #include <string>
 

@@ -8,7 +8,7 @@
 // window keeps a valid record under it until it returns.
 #pragma once
 
-#include "platform/frontend.h"
+#include "platform/winsys/frontend.h"
 
 #include <cstdint>
 #include <string>

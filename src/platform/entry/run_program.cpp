@@ -1,6 +1,8 @@
 // The start-up shared by the front ends' main: the command line, the instance check, WinMain.
-#include "platform/frontend.h"
-#include "platform/instance.h"
+#include "platform/entry/run_program.h"
+
+#include "platform/os/instance.h"
+#include "platform/win.h"
 
 #include <cstdint>
 #include <string>

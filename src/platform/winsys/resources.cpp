@@ -1,6 +1,6 @@
 // Resource calls over the tables compiled in from res/.
-#include "platform/resources.h"
-#include "platform/window_system.h"
+#include "platform/winsys/resources.h"
+#include "platform/winsys/window_system.h"
 
 #include <cctype>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Windows, classes, the message queue, focus, visibility, rectangles and the default window
 // procedure; the front end's input calls and queries.
-#include "platform/window_system.h"
+#include "platform/winsys/window_system.h"
 
 #include <algorithm>
 #include <cctype>

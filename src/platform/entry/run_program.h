@@ -1,0 +1,7 @@
+// The start-up shared by both front ends' main. It sits above the program: it calls WinMain, so
+// each front end's program links it (library kavsh_entry), never the platform library itself.
+#pragma once
+
+// Joins argv[1..] with single blanks into the command line, asks the instance check for a
+// running kavsh, and answers WinMain's result.
+int run_program(int argc, char **argv);
