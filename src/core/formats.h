@@ -1,17 +1,22 @@
 // The catalogue of the converter's seventeen output formats.
 //
-// A format is known by its identifier, the control ID of its radio button (1101 to 1117).
-// Everything that depends on the format is fixed here; nothing in it ever changes.
+// A format is known by its identifier, the control ID of its radio button (1101 to 1117, named
+// in resource.h). Everything that depends on the format is fixed here; nothing in it ever changes.
 #pragma once
 
+#include "resource.h"
+
 enum {
-    FORMAT_FIRST = 1101,
-    FORMAT_ASC = 1101, FORMAT_HTM, FORMAT_TEX, FORMAT_LDS, FORMAT_MAN, FORMAT_PCH, FORMAT_RTF,
-    FORMAT_STG, FORMAT_INF, FORMAT_TVH, FORMAT_WIN, FORMAT_AQV, FORMAT_HPH, FORMAT_LYX,
-    FORMAT_NRO, FORMAT_SRC, FORMAT_SRP,
-    FORMAT_LAST = 1117,
+    FORMAT_ASC = IDC_FMT_ASCII, FORMAT_HTM = IDC_FMT_HTML, FORMAT_TEX = IDC_FMT_LATEX,
+    FORMAT_LDS = IDC_FMT_LINUXDOC, FORMAT_MAN = IDC_FMT_MANPAGE, FORMAT_PCH = IDC_FMT_PUREC,
+    FORMAT_RTF = IDC_FMT_RTF, FORMAT_STG = IDC_FMT_STGUIDE, FORMAT_INF = IDC_FMT_TEXINFO,
+    FORMAT_TVH = IDC_FMT_TVISION, FORMAT_WIN = IDC_FMT_WINHELP, FORMAT_AQV = IDC_FMT_QUICKVIEW,
+    FORMAT_HPH = IDC_FMT_HELPTAG, FORMAT_LYX = IDC_FMT_LYX, FORMAT_NRO = IDC_FMT_NROFF,
+    FORMAT_SRC = IDC_FMT_CSOURCE, FORMAT_SRP = IDC_FMT_PASCAL,
+    FORMAT_FIRST = FORMAT_ASC, FORMAT_LAST = FORMAT_SRP,
     FORMAT_COUNT = 17
 };
+static_assert(FORMAT_LAST - FORMAT_FIRST + 1 == FORMAT_COUNT, "the format IDs are consecutive");
 
 // Profile names: the "Format" value of [Shell] and the name of each format's tool section.
 extern const char S_ASC[], S_HTM[], S_TEX[], S_HPH[], S_LDS[], S_LYX[], S_MAN[], S_NRO[], S_PCH[],

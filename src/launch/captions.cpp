@@ -4,6 +4,7 @@
 #include "core/state.h"
 #include "core/text.h"
 #include "naming/fsplit.h"
+#include "resource.h"
 
 enum { CAPTION_SIZE = 32 };
 
@@ -20,15 +21,15 @@ static void set_caption(HWND hWnd, int id, const char *prg)
 
 void adjust_buttons(HWND hWnd)
 {
-    set_caption(hWnd, 1014, config.kav);
-    set_caption(hWnd, 1012, config.edi);
+    set_caption(hWnd, IDC_CONVERT, config.kav);
+    set_caption(hWnd, IDC_SOURCE_EDIT, config.edi);
 
     FORMCONFIG fc = {};
     get_form_config(destformat, &fc);
-    set_caption(hWnd, 1024, fc.app_dest);
-    set_caption(hWnd, 1022, fc.edi_dest);
-    set_caption(hWnd, 1032, fc.app_param);
-    set_caption(hWnd, 1033, fc.edi_param);
-    set_caption(hWnd, 1042, fc.app_final);
-    set_caption(hWnd, 1043, fc.edi_final);
+    set_caption(hWnd, IDC_DEST_EXEC, fc.app_dest);
+    set_caption(hWnd, IDC_DEST_EDIT, fc.edi_dest);
+    set_caption(hWnd, IDC_PARAM_EXEC, fc.app_param);
+    set_caption(hWnd, IDC_PARAM_EDIT, fc.edi_param);
+    set_caption(hWnd, IDC_RESULT_EXEC, fc.app_final);
+    set_caption(hWnd, IDC_RESULT_EDIT, fc.edi_final);
 }

@@ -3,6 +3,7 @@
 
 #include "platform/win.h"
 
-// Sets the captions of 1014, 1012, 1024, 1022, 1032, 1033, 1042 and 1043 from config and the
-// current format's record.
+// Sets the captions of the eight tool buttons (converter, standard editor, and the program and
+// editor of the destination, parameter and final rows) from config and the current format's
+// record.
 void adjust_buttons(HWND hWnd);

@@ -2,12 +2,12 @@
 //
 // This header is the whole contract between the program (src/core .. src/ui) and the platform
 // layer: types, message and style values, and the calls. The program includes this and nothing
-// else of the platform (plus crt.h for the directory calls). Who implements what:
+// else of the platform (plus os/crt.h for the directory calls). Who implements what:
 //
 //   window system    windows, classes, messages, dialogs, items, focus, boxes, help, resources,
-//                    file dialog                              (window*.cpp, resources*.cpp, ...)
-//   profile files    GetPrivateProfileString, WritePrivateProfileString        (profile*.cpp)
-//   program loader   WinExec                                                    (loader*.cpp)
+//                    file dialog                                                 (winsys/)
+//   profile files    GetPrivateProfileString, WritePrivateProfileString         (profile/)
+//   program loader   WinExec                                                     (loader/)
 //
 // Values are those of Windows 3.x where the program relies on them. Handles are opaque: the
 // program only stores them, compares them with 0 and hands them back.
@@ -145,8 +145,12 @@ enum : DWORD {
     WS_CAPTION = 0x00C00000, WS_BORDER = 0x00800000, WS_SYSMENU = 0x00080000,
     WS_GROUP = 0x00020000, WS_MINIMIZEBOX = 0x00020000, WS_TABSTOP = 0x00010000,
     DS_SETFONT = 0x00000040,
-    ES_AUTOHSCROLL = 0x00000080,
-    BS_PUSHBUTTON = 0x0, BS_DEFPUSHBUTTON = 0x1, BS_AUTOCHECKBOX = 0x3, BS_AUTORADIOBUTTON = 0x9,
+    ES_LEFT = 0x00000000, ES_AUTOHSCROLL = 0x00000080,
+    // A button's type, in the low four bits of its style (BS_TYPEMASK).
+    BS_PUSHBUTTON = 0x0, BS_DEFPUSHBUTTON = 0x1, BS_CHECKBOX = 0x2, BS_AUTOCHECKBOX = 0x3,
+    BS_RADIOBUTTON = 0x4, BS_3STATE = 0x5, BS_AUTO3STATE = 0x6, BS_GROUPBOX = 0x7,
+    BS_AUTORADIOBUTTON = 0x9, BS_TYPEMASK = 0xF,
+    // The shaded box kinds of "BorShade" (its style's low bits): a recessed group box.
     BSS_GROUP = 0x1,
 };
 

@@ -3,6 +3,7 @@
 #include "config/settings.h"
 #include "ui/dialog.h"
 #include "ui/language.h"
+#include "resource.h"
 
 const char *myCmdLine = "";
 HINSTANCE hInst;
@@ -11,8 +12,6 @@ HWND hDialogBox;
 HGLOBAL hdlgr;
 FARPROC lpModelessProc;
 SETUPDATA SetUpData;
-
-enum { DIALOG_TEMPLATE = 1000, STRING_APPNAME = 1 };
 
 // Where the settings stand: a failed start never read them, so writing the empty working state
 // would wipe the stored ones; once written at shutdown they are not written again.
@@ -55,7 +54,7 @@ int InitKav(HINSTANCE hInstance, HINSTANCE hPrevInstance, const char *lpszCmdLin
 
 int InitKavFirst(HINSTANCE hInstance)
 {
-    if (!LoadString(hInstance, STRING_APPNAME, SetUpData.szAppName, sizeof SetUpData.szAppName))
+    if (!LoadString(hInstance, IDS_APPNAME, SetUpData.szAppName, sizeof SetUpData.szAppName))
         return 0;
 
     WNDCLASS wcKavClass = {};
@@ -64,7 +63,7 @@ int InitKavFirst(HINSTANCE hInstance)
     wcKavClass.cbClsExtra = 0;
     wcKavClass.cbWndExtra = 0;
     wcKavClass.hInstance = hInstance;
-    wcKavClass.hIcon = LoadIcon(hInstance, "kavsh");
+    wcKavClass.hIcon = LoadIcon(hInstance, IDI_KAVSH);
     wcKavClass.hCursor = LoadCursor(0, IDC_ARROW);
     wcKavClass.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     wcKavClass.lpszMenuName = nullptr;
@@ -103,7 +102,7 @@ static void release_template(void)
 
 int InitMainDialog(HWND hWnd)
 {
-    HRSRC res = FindResource(hInst, MAKEINTRESOURCE(DIALOG_TEMPLATE), RT_DIALOG);
+    HRSRC res = FindResource(hInst, MAKEINTRESOURCE(IDD_MAIN), RT_DIALOG);
     hdlgr = res ? LoadResource(hInst, res) : 0;
     if (!hdlgr) {
         startup_error(hWnd, "Error:\nCouldn't load ressource!");

@@ -1,6 +1,8 @@
 // The built-in control classes: "BUTTON" (push, default push, check box, radio button by
 // style), "EDIT", "STATIC", and the shaded box, radio button and check box classes "BorShade",
-// "BorRadio" and "BorCheck", which behave as their "BUTTON" and "STATIC" counterparts.
+// "BorRadio" and "BorCheck", which behave as their "BUTTON" and "STATIC" counterparts. One table
+// says what kind of control a class and style make; creation, clicks and the front ends all go by
+// the kind it gives.
 #include "platform/winsys/window_system.h"
 
 #include <algorithm>
@@ -15,16 +17,8 @@ namespace {
 constexpr int kEditMargin = 1;
 constexpr std::size_t kEditLimit = 30000;
 
-bool is_auto_check(const Window *w)
-{
-    DWORD type = w->style & 0xF;
-    return w->kind == WindowKind::CheckBox && (type == 3 || type == 6);
-}
-
-bool is_auto_radio(const Window *w)
-{
-    return w->kind == WindowKind::RadioButton && (w->style & 0xF) == 9;
-}
+// Whether a click checks w by itself (an auto check box toggles, an auto radio button checks).
+bool is_automatic(const Window *w) { return w->control && w->control->automatic; }
 
 void set_check(Window *w, int check)
 {
@@ -54,7 +48,7 @@ void clear_group(Window *w)
     std::vector<HWND> group(first, end);
     for (HWND h : group) {
         Window *o = find(h);
-        if (o && o != w && is_auto_radio(o))
+        if (o && o != w && o->kind == WindowKind::RadioButton && is_automatic(o))
             set_check(o, 0);
     }
 }
@@ -103,16 +97,48 @@ LRESULT static_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
+constexpr DWORD kAnyType = ~DWORD{0};
+
+// From class and button type (the style's low four bits) to control kind: the first row that
+// matches wins. A class's window procedure is that of its first row.
+const ControlKind kControlKinds[] = {
+    // class     type                 kind                       automatic  procedure
+    {"BUTTON",   BS_PUSHBUTTON,       WindowKind::PushButton,    false, button_proc},
+    {"BUTTON",   BS_DEFPUSHBUTTON,    WindowKind::DefPushButton, false, button_proc},
+    {"BUTTON",   BS_CHECKBOX,         WindowKind::CheckBox,      false, button_proc},
+    {"BUTTON",   BS_AUTOCHECKBOX,     WindowKind::CheckBox,      true,  button_proc},
+    {"BUTTON",   BS_RADIOBUTTON,      WindowKind::RadioButton,   false, button_proc},
+    {"BUTTON",   BS_3STATE,           WindowKind::CheckBox,      false, button_proc},
+    {"BUTTON",   BS_AUTO3STATE,       WindowKind::CheckBox,      true,  button_proc},
+    {"BUTTON",   BS_GROUPBOX,         WindowKind::Shade,         false, button_proc},
+    {"BUTTON",   BS_AUTORADIOBUTTON,  WindowKind::RadioButton,   true,  button_proc},
+    {"BUTTON",   kAnyType,            WindowKind::PushButton,    false, button_proc}, // other types
+    {"BorRadio", BS_AUTORADIOBUTTON,  WindowKind::RadioButton,   true,  button_proc},
+    {"BorRadio", kAnyType,            WindowKind::RadioButton,   false, button_proc},
+    {"BorCheck", BS_AUTOCHECKBOX,     WindowKind::CheckBox,      true,  button_proc},
+    {"BorCheck", BS_AUTO3STATE,       WindowKind::CheckBox,      true,  button_proc},
+    {"BorCheck", kAnyType,            WindowKind::CheckBox,      false, button_proc},
+    {"EDIT",     kAnyType,            WindowKind::Edit,          false, edit_proc},
+    {"STATIC",   kAnyType,            WindowKind::Static,        false, static_proc},
+    {"BorShade", kAnyType,            WindowKind::Shade,         false, static_proc}, // BSS_GROUP
+};
+
 } // namespace
+
+const ControlKind *control_kind(const char *className, DWORD style)
+{
+    DWORD type = style & BS_TYPEMASK;
+    for (const ControlKind &k : kControlKinds)
+        if (className && std::strcmp(k.className, className) == 0 &&
+            (k.type == kAnyType || k.type == type))
+            return &k;
+    return nullptr;
+}
 
 void register_builtin_classes()
 {
-    register_class("BUTTON", button_proc);
-    register_class("BorRadio", button_proc);
-    register_class("BorCheck", button_proc);
-    register_class("EDIT", edit_proc);
-    register_class("STATIC", static_proc);
-    register_class("BorShade", static_proc);
+    for (const ControlKind &k : kControlKinds)
+        register_class(k.className, k.proc);
     register_class("Dialog", dialog_window_proc);
 }
 
@@ -126,9 +152,9 @@ void notify_parent(Window *w, UINT code)
 
 bool button_click(Window *w)
 {
-    if (is_auto_check(w)) {
+    if (is_automatic(w) && w->kind == WindowKind::CheckBox) {
         set_check(w, w->check ? 0 : 1);
-    } else if (is_auto_radio(w)) {
+    } else if (is_automatic(w) && w->kind == WindowKind::RadioButton) {
         set_check(w, 1);
         clear_group(w);
     }

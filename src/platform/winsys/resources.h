@@ -1,5 +1,5 @@
 // The program's resources, compiled in from res/: dialog templates, the string table and the
-// icon. res/ defines the tables declared here; resources.cpp answers FindResource, LoadString,
+// icon, and the names of template 1000's controls. res/ defines the tables declared here; resources.cpp answers FindResource, LoadString,
 // LoadIcon and the rest from them.
 //
 // Names match without regard to ASCII case ("kavsh" finds "KAVSH"). As on Windows, GlobalUnlock
@@ -26,12 +26,20 @@ struct IconResource {
     std::size_t count;
 };
 
+// A control of a dialog template by its name in res/resource.h ("IDC_CONVERT").
+struct ControlName {
+    const char *name;
+    WORD id;
+};
+
 extern const DialogResource kDialogResources[];
 extern const std::size_t kDialogResourceCount;
 extern const StringResource kStringResources[];
 extern const std::size_t kStringResourceCount;
 extern const IconResource kIconResources[];
 extern const std::size_t kIconResourceCount;
+extern const ControlName kControlNames[];   // every control of template 1000
+extern const std::size_t kControlNameCount;
 
 // Makes a resource unfindable, by number ("1000") or by name ("kavsh"), so that a test can see
 // how the program starts without it.

@@ -1,6 +1,14 @@
-// The window system's own state, shared by its modules (window.cpp, controls.cpp, dialog.cpp,
-// common_dialogs.cpp). Nothing outside src/platform includes this except tests, which use
-// ws_reset() to start from nothing.
+// The window system's own state and the calls its modules share. Nothing outside
+// src/platform includes this except tests, which use ws_reset() to start from nothing.
+//
+//   window.cpp       the window tree: records, handles, classes, creation and destruction
+//   placement.cpp    rectangles, visibility, minimising, z-order, dialog units
+//   focus.cpp        the keyboard focus
+//   messages.cpp     sending, the queue and the loop, the text calls, DefWindowProc
+//   controls.cpp     the built-in control classes and the table from class and style to kind
+//   dialog.cpp       dialogs from templates, dialog items, the default dialog processing
+//   input.cpp        the front end's input calls          queries.cpp   its queries
+//   common_dialogs.cpp  message boxes, the file dialog, help      resources.cpp  resources
 //
 // Handles are numbers from a counter that never repeats, so a destroyed window's handle stays
 // invalid for good (IsWindow answers 0) and nothing is ever read through a stale pointer.
@@ -16,12 +24,22 @@
 
 namespace ws {
 
+// What a built-in control class makes of a button type (the style's low four bits).
+struct ControlKind {
+    const char *className;  // as registered ("BorRadio")
+    DWORD type;             // style & BS_TYPEMASK; any type when all bits are set
+    WindowKind kind;
+    bool automatic;         // a click checks it by itself: an auto check box or radio button
+    WNDPROC proc;           // the class's window procedure
+};
+
 struct Window {
     std::uintptr_t number = 0;
     bool alive = true;
     bool destroying = false;
     std::string className;      // the class's name as registered
     WindowKind kind = WindowKind::Window;
+    const ControlKind *control = nullptr; // a built-in control's row of the kind table, else null
     WNDPROC proc = nullptr;     // the class's procedure (dialogs: the dialog manager's)
     DLGPROC dialogProc = nullptr;
     DWORD style = 0;
@@ -38,18 +56,26 @@ struct Window {
     HWND lastFocus = nullptr;   // dialogs: the control that last had the focus
 };
 
+// The window tree (window.cpp).
 HWND handle_of(const Window *w);
 Window *find(HWND hwnd);                    // the live window, else null
+bool is_descendant(HWND hwnd, HWND ancestor); // hwnd is ancestor or lies inside it
+std::vector<HWND> owned_windows(HWND owner);  // the live windows it owns, in creation order
+std::vector<HWND> &z_order();               // top-level windows, front to back
 void notify(HWND hwnd, WindowChange what);  // tells the front end, if one is registered
 const FrontEnd *frontend();
-void base_units(int *cx, int *cy);          // the front end's, else 6 and 13
-int mul_div(int value, int mul, int div);   // value*mul/div rounded half away from zero
 
 // Creates a window of a registered class (case-insensitive). Answers null on failure.
 HWND create_window(const char *className, const char *text, DWORD style, RECT rect,
                    HWND parentOrOwner, int id, void *param, DLGPROC dialogProc);
+
+// Placement (placement.cpp).
+void base_units(int *cx, int *cy);          // the front end's, else 6 and 13
+int mul_div(int value, int mul, int div);   // value*mul/div rounded half away from zero
 // Moves/resizes; sends WM_MOVE / WM_SIZE only for what really changed.
 void set_window_rect(Window *w, RECT rect);
+// Minimises or restores w; its owned windows hide and show again with it.
+void set_minimized(Window *w, bool minimized);
 // Non-client sizes of a window of that style: border on each side, caption height.
 void frame_metrics(DWORD style, int *border, int *caption);
 RECT client_on_screen(const Window *w);
@@ -57,7 +83,15 @@ RECT client_on_screen(const Window *w);
 // Classes: a built-in class is registered once under its name (case-insensitive).
 void register_class(const char *name, WNDPROC proc);
 
-// Controls.
+// Focus (focus.cpp) and the queue (messages.cpp), as a window goes and for reset().
+void drop_focus_within(HWND hwnd);          // silently, when the focus is hwnd or inside it
+void reset_focus();
+void drop_messages(HWND hwnd);              // the posted messages for hwnd
+void reset_messages();
+
+// Controls (controls.cpp).
+// The row of the kind table for a class as registered and a style; null for no built-in control.
+const ControlKind *control_kind(const char *className, DWORD style);
 void register_builtin_classes();
 bool button_click(Window *w);               // toggles/checks as the style says, then notifies
 void edit_set_text(Window *w, const char *text);    // cut to fit, then EN_CHANGE
