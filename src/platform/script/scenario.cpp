@@ -1,9 +1,11 @@
 #include "platform/script/scenario.h"
 
 #include "platform/win.h"
+#include "platform/winsys/resources.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace script {
 namespace {
@@ -32,13 +34,37 @@ bool parse_int(const std::string &s, long lo, long hi, long &out)
     return true;
 }
 
+// Whether word names the control called name in resource.h: the name itself ("IDC_CONVERT") or
+// its short form, the name without "IDC_" in lower case ("convert").
+bool names_control(const std::string &word, const char *name)
+{
+    if (word == name)
+        return true;
+    const char *shortName = std::strncmp(name, "IDC_", 4) == 0 ? name + 4 : name;
+    if (word.size() != std::strlen(shortName))
+        return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        char c = shortName[i];
+        if (word[i] != (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c))
+            return false;
+    }
+    return true;
+}
+
+// A control given by its ID in decimal or by its name.
 bool parse_id(const std::string &s, int &id)
 {
     long v;
-    if (!parse_int(s, 0, 65535, v))
-        return false;
-    id = static_cast<int>(v);
-    return true;
+    if (parse_int(s, 0, 65535, v)) {
+        id = static_cast<int>(v);
+        return true;
+    }
+    for (std::size_t i = 0; i < kControlNameCount; ++i)
+        if (names_control(s, kControlNames[i].name)) {
+            id = kControlNames[i].id;
+            return true;
+        }
+    return false;
 }
 
 } // namespace
@@ -72,14 +98,14 @@ bool parse_scenario(std::istream &in, std::vector<Action> &actions, std::string 
         } else if (word == "click" || word == "show") {
             a.kind = word == "click" ? Action::Click : Action::Show;
             if (!parse_id(rest, a.id))
-                return fail("'" + word + " ID' needs a control ID from 0 to 65535");
+                return fail("'" + word + " ID' needs a control ID from 0 to 65535 or a control's name");
         } else if (word == "type") {
             a.kind = Action::Type;
             std::string id;
             bool hasText;
             split_word(rest, id, a.text, hasText);
             if (!hasRest || !parse_id(id, a.id))
-                return fail("'type ID TEXT' needs a control ID from 0 to 65535");
+                return fail("'type ID TEXT' needs a control ID from 0 to 65535 or a control's name");
         } else if (word == "answer") {
             a.kind = Action::Answer;
             if (rest == "yes")

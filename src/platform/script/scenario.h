@@ -10,6 +10,8 @@
 //   second [TEXT]         a second kavsh starts with the command line TEXT
 //   show ID               print that control's text and check state
 //
+// ID is a control's ID in decimal (1014) or its name in res/resource.h, written as there
+// (IDC_CONVERT) or without "IDC_" in lower case (convert).
 // TEXT and PATH are the rest of the line after one blank (they may hold blanks or be empty).
 // Lines that are blank or begin with '#' are comments; a CR before the line end is dropped.
 #pragma once

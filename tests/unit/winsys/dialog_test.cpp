@@ -2,18 +2,23 @@
 #include "fixture.h"
 
 #include "platform/winsys/resources.h"
+#include "resource.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 namespace {
 
 const DLGITEMTEMPLATE kItems[] = {
-    {0x50000000, 10, 20, 40, 16, 1, "BUTTON", "Go"},
-    {0x50810000, 7, 9, 82, 12, 2, "edit", "0123456789012345678901234"},
+    {WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 20, 40, 16, 1, "BUTTON", "Go"},
+    {WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 7, 9, 82, 12, 2, "edit",
+     "0123456789012345678901234"},
 };
-const DLGTEMPLATE kSmall = {0x90CA0040, 7, 17, 320, 220, nullptr, nullptr, "Small", 8,
-                            "MS Sans Serif", 2, kItems};
+const DLGTEMPLATE kSmall = {WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
+                                DS_SETFONT,
+                            7, 17, 320, 220, nullptr, nullptr, "Small", 8, "MS Sans Serif", 2,
+                            kItems};
 
 std::vector<std::string> *init_log = nullptr;
 BOOL init_proc(HWND dlg, UINT msg, WPARAM, LPARAM)
@@ -71,8 +76,8 @@ TEST_F(WinsysTest, DialogUnitsBecomePixelsWithTheFrontEndsBaseUnits)
 
 TEST_F(WinsysTest, DialogWithAnUnknownControlClassIsNotCreated)
 {
-    const DLGITEMTEMPLATE bad[] = {{0x50000000, 0, 0, 1, 1, 1, "NoSuchClass", ""}};
-    const DLGTEMPLATE t = {0x90CA0040, 0, 0, 10, 10, nullptr, nullptr, "", 8, "", 1, bad};
+    const DLGITEMTEMPLATE bad[] = {{WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, 1, "NoSuchClass", ""}};
+    const DLGTEMPLATE t = {WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, "", 8, "", 1, bad};
     EXPECT_EQ(CreateDialogIndirect(nullptr, &t, nullptr, nullptr), nullptr);
     EXPECT_TRUE(ws_top_level_windows().empty());
 }
@@ -91,7 +96,7 @@ TEST_F(WinsysTest, DefaultDialogFocusGoesBackToTheLastControl)
 
 const DLGTEMPLATE *main_template()
 {
-    HRSRC r = FindResource(nullptr, MAKEINTRESOURCE(1000), RT_DIALOG);
+    HRSRC r = FindResource(nullptr, MAKEINTRESOURCE(IDD_MAIN), RT_DIALOG);
     HGLOBAL g = r ? LoadResource(nullptr, r) : nullptr;
     return g ? static_cast<const DLGTEMPLATE *>(LockResource(g)) : nullptr;
 }
@@ -119,7 +124,8 @@ struct Control {
     const char *text;
 };
 
-// The layout as the dialog's description gives it, in creation order.
+// The layout as the dialog's description gives it, in creation order, with its numbers: the
+// check that resource.h and the named styles say what the description says.
 const Control kControls[] = {
     {0, 112, "BorShade", 0x50000001, 0, 0, 320, 220, ""},
     {1, 1010, "BorShade", 0x50000001, 4, 4, 312, 26, "KAV source file:"},
@@ -196,8 +202,38 @@ TEST_P(Template1000Control, AsDescribed)
     EXPECT_STREQ(it.title, c.text);
 }
 
+const char *name_of_control(int id)
+{
+    for (std::size_t i = 0; i < kControlNameCount; ++i)
+        if (kControlNames[i].id == id)
+            return kControlNames[i].name;
+    return "unnamed";
+}
+
 INSTANTIATE_TEST_SUITE_P(, Template1000Control, ::testing::ValuesIn(kControls),
-                         [](const auto &i) { return std::to_string(i.param.id); });
+                         [](const auto &i) {
+                             return std::string(name_of_control(i.param.id)) + "_" +
+                                    std::to_string(i.param.id);
+                         });
+
+// Every control of the template has one name, in template order, and the short forms a scenario
+// may use ("convert" for IDC_CONVERT) are all different.
+TEST(Template1000, EveryControlHasOneName)
+{
+    const DLGTEMPLATE *t = main_template();
+    ASSERT_TRUE(t);
+    ASSERT_EQ(kControlNameCount, t->cdit);
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < kControlNameCount; ++i) {
+        EXPECT_EQ(kControlNames[i].id, t->items[i].id) << kControlNames[i].name;
+        std::string name = kControlNames[i].name;
+        ASSERT_EQ(name.rfind("IDC_", 0), 0u) << name;
+        std::string shortName = name.substr(4);
+        for (char &c : shortName)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(names.insert(shortName).second) << name;
+    }
+}
 
 // Built on the window system, the template gives one group of seventeen radio buttons and
 // symbol fields of 19 characters at the fixed base units.
@@ -206,31 +242,32 @@ TEST_F(WinsysTest, Template1000BuildsTheDialog)
     HWND dlg = CreateDialogIndirect(nullptr, main_template(), nullptr, nullptr);
     ASSERT_TRUE(dlg);
     EXPECT_EQ(ws_children(dlg).size(), 57u);
-    ws_click(GetDlgItem(dlg, 1117));
-    ws_click(GetDlgItem(dlg, 1105));
+    ws_click(GetDlgItem(dlg, IDC_FMT_PASCAL));
+    ws_click(GetDlgItem(dlg, IDC_FMT_MANPAGE));
     int checked = 0;
-    for (int id = 1101; id <= 1117; ++id)
+    for (int id = IDC_FMT_ASCII; id <= IDC_FMT_PASCAL; ++id)
         checked += IsDlgButtonChecked(dlg, id);
     EXPECT_EQ(checked, 1);
-    EXPECT_EQ(IsDlgButtonChecked(dlg, 1105), 1u);
-    EXPECT_EQ(ws_kind(GetDlgItem(dlg, 1014)), WindowKind::DefPushButton);
-    EXPECT_EQ(ws_kind(GetDlgItem(dlg, 1010)), WindowKind::Shade);
-    EXPECT_EQ(ws_edit_capacity(GetDlgItem(dlg, 1244)), 19u);
-    EXPECT_EQ(ws_edit_capacity(GetDlgItem(dlg, 1011)), 30000u);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_FMT_MANPAGE), 1u);
+    EXPECT_EQ(ws_kind(GetDlgItem(dlg, IDC_CONVERT)), WindowKind::DefPushButton);
+    EXPECT_EQ(ws_kind(GetDlgItem(dlg, IDC_SOURCE_FRAME)), WindowKind::Shade);
+    EXPECT_EQ(ws_kind(GetDlgItem(dlg, IDC_BACKGROUND)), WindowKind::Shade);
+    EXPECT_EQ(ws_edit_capacity(GetDlgItem(dlg, IDC_SYMBOL1)), 19u);
+    EXPECT_EQ(ws_edit_capacity(GetDlgItem(dlg, IDC_SOURCE)), 30000u);
 }
 
 TEST(Resources, StringIconAndHiding)
 {
     char name[16];
-    EXPECT_EQ(LoadString(nullptr, 1, name, sizeof name), 9);
+    EXPECT_EQ(LoadString(nullptr, IDS_APPNAME, name, sizeof name), 9);
     EXPECT_STREQ(name, "KAV-Shell");
     char small[5];
-    EXPECT_EQ(LoadString(nullptr, 1, small, sizeof small), 4);
+    EXPECT_EQ(LoadString(nullptr, IDS_APPNAME, small, sizeof small), 4);
     EXPECT_STREQ(small, "KAV-");
     EXPECT_EQ(LoadString(nullptr, 2, name, sizeof name), 0);
     EXPECT_STREQ(name, "");
 
-    HICON icon = LoadIcon(nullptr, "kavsh");
+    HICON icon = LoadIcon(nullptr, IDI_KAVSH);
     ASSERT_TRUE(icon);
     EXPECT_EQ(LoadIcon(nullptr, "KAVSH"), icon);
     std::vector<IconImage> images = ws_icon_images(icon);

@@ -45,6 +45,22 @@ TEST(Scenario, LinesBecomeActions)
     EXPECT_EQ(a[12].kind, Action::Close);
 }
 
+// A control may be named as resource.h names it or by the short form of that name.
+TEST(Scenario, ControlsByName)
+{
+    auto a = parse_ok("start\nclick IDC_CONVERT\nclick convert\ntype symbol2 -Dx\n"
+                      "show IDC_FMT_HTML\nclick fmt_pascal\nshow background\nclick 0\n");
+    ASSERT_EQ(a.size(), 8u);
+    EXPECT_EQ(a[1].id, 1014);
+    EXPECT_EQ(a[2].id, 1014);
+    EXPECT_EQ(a[3].id, 1245);
+    EXPECT_EQ(a[3].text, "-Dx");
+    EXPECT_EQ(a[4].id, 1102);
+    EXPECT_EQ(a[5].id, 1117);
+    EXPECT_EQ(a[6].id, 112);
+    EXPECT_EQ(a[7].id, 0);
+}
+
 struct Bad {
     const char *name;
     const char *text;
@@ -71,6 +87,10 @@ const Bad kBad[] = {
     {"IdNotANumber", "start\nshow 10x\n", "line 2: 'show ID'"},
     {"IdTooLarge", "start\nclick 65536\n", "line 2: 'click ID'"},
     {"TypeWithoutId", "start\ntype\n", "line 2: 'type ID TEXT'"},
+    {"NameOfNoControl", "start\nclick IDC_ARROW\n", "line 2: 'click ID'"},
+    {"ShortNameInCapitals", "start\nclick Convert\n", "line 2: 'click ID'"},
+    {"ShortNameWithPrefix", "start\nshow idc_convert\n", "line 2: 'show ID'"},
+    {"TypeUnknownName", "start\ntype sauce x\n", "line 2: 'type ID TEXT'"},
     {"AnswerWord", "start\n\nanswer Yes\n", "line 3: 'answer'"},
     {"PickNothing", "start\npick\n", "line 2: 'pick' needs"},
     {"PickErrorCode", "start\npick error x\n", "line 2: 'pick error CODE'"},
