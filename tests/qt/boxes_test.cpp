@@ -1,5 +1,6 @@
 // Message boxes, the file dialog and the help page, answered through their Qt widgets.
 #include "harness.h"
+#include "resource.h"
 
 #include "core/state.h"
 #include "platform/qt/boxes.h"
@@ -94,7 +95,7 @@ TEST(QtBoxes, InfoAndLanguageBoxesOfTheProgramAreAnsweredThroughQt)
             EXPECT_EQ(box->icon(), QMessageBox::Information);
             box->button(QMessageBox::Ok)->click();
         });
-        click(control(1301));
+        click(control(IDC_INFO));
 
         // Yes to the language question: the frames show the German captions.
         answer_modal([](QWidget *modal) {
@@ -102,15 +103,15 @@ TEST(QtBoxes, InfoAndLanguageBoxesOfTheProgramAreAnsweredThroughQt)
             ASSERT_NE(box, nullptr);
             box->button(QMessageBox::Yes)->click();
         });
-        click(control(1303));
+        click(control(IDC_LANGUAGE));
         EXPECT_EQ(guilang, 0);
-        EXPECT_EQ(dynamic_cast<kavsh_qt::ShadeBox *>(control(1010))->caption(),
+        EXPECT_EQ(dynamic_cast<kavsh_qt::ShadeBox *>(control(IDC_SOURCE_FRAME))->caption(),
                   QStringLiteral("KAV-Quelldatei:"));
-        EXPECT_EQ(qobject_cast<QAbstractButton *>(control(1304))->text(), QStringLiteral("Ende"));
+        EXPECT_EQ(qobject_cast<QAbstractButton *>(control(IDC_EXIT))->text(), QStringLiteral("Ende"));
 
         // Closing the question is Cancel: nothing changes.
         answer_modal([](QWidget *modal) { modal->close(); });
-        click(control(1303));
+        click(control(IDC_LANGUAGE));
         EXPECT_EQ(guilang, 0);
     });
 }
@@ -175,7 +176,7 @@ TEST(QtBoxes, SourcePickerShowsItsFiltersAndPresetAndHandsBackTheChoice)
             EXPECT_EQ(fd->selectedNameFilter(), QStringLiteral("*.txt"));
             fd->reject();
         });
-        click(control(1013));
+        click(control(IDC_SOURCE_PICK));
         EXPECT_STREQ(fsource, "");
 
         answer_modal([&](QWidget *modal) {
@@ -185,10 +186,10 @@ TEST(QtBoxes, SourcePickerShowsItsFiltersAndPresetAndHandsBackTheChoice)
             type_name(fd, QStringLiteral("manual.k"));
             press_open(fd);
         });
-        click(control(1013));
+        click(control(IDC_SOURCE_PICK));
         EXPECT_EQ(QString::fromUtf8(fsource), doc);
-        EXPECT_EQ(text_of(GetDlgItem(dialog(), 1011)), doc);
-        EXPECT_EQ(qobject_cast<QLineEdit *>(control(1011))->text(), doc);
+        EXPECT_EQ(text_of(GetDlgItem(dialog(), IDC_SOURCE)), doc);
+        EXPECT_EQ(qobject_cast<QLineEdit *>(control(IDC_SOURCE))->text(), doc);
 
         // The destination picker takes a name that does not exist yet.
         answer_modal([&](QWidget *modal) {
@@ -200,7 +201,7 @@ TEST(QtBoxes, SourcePickerShowsItsFiltersAndPresetAndHandsBackTheChoice)
             type_name(fd, QStringLiteral("new.txt"));
             press_open(fd);
         });
-        click(control(1023));
+        click(control(IDC_DEST_PICK));
         EXPECT_EQ(QString::fromUtf8(fdest), folder + QStringLiteral("/new.txt"));
     });
 }
@@ -263,7 +264,7 @@ TEST(QtHelp, HelpButtonOpensTheShippedPageAtItsIndex)
 {
     kavsh_qt::set_help_opener(capture_url);
     g_opened.clear();
-    run_kavsh([] { click(control(1302)); });
+    run_kavsh([] { click(control(IDC_HELP)); });
     kavsh_qt::set_help_opener(nullptr);
     ASSERT_TRUE(g_opened.isLocalFile()) << g_opened.toString().toStdString();
     EXPECT_EQ(g_opened.fragment(), QStringLiteral("index"));

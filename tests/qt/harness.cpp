@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include "platform/entry/run_program.h"
 #include "platform/os/instance.h"
 #include "platform/qt/qt_frontend.h"
 #include "platform/qt/registry.h"

@@ -1,6 +1,7 @@
 // The dialog in a Qt window: layout from the template, and a person's clicks, typing and window
 // manager actions reaching the window system (and the program) as its input calls.
 #include "harness.h"
+#include "resource.h"
 
 #include "core/state.h"
 #include "platform/qt/qt_frontend.h"
@@ -28,7 +29,7 @@ namespace {
 
 const DLGTEMPLATE *main_template()
 {
-    HRSRC res = FindResource(nullptr, MAKEINTRESOURCE(1000), RT_DIALOG);
+    HRSRC res = FindResource(nullptr, MAKEINTRESOURCE(IDD_MAIN), RT_DIALOG);
     return res ? static_cast<const DLGTEMPLATE *>(LockResource(LoadResource(nullptr, res))) : nullptr;
 }
 
@@ -47,7 +48,7 @@ bool kind_matches(const char *cls, DWORD style, QWidget *w)
         return qobject_cast<QLineEdit *>(w);
     if (c == "button") {
         auto *b = qobject_cast<QPushButton *>(w);
-        return b && b->isDefault() == ((style & 0xF) == BS_DEFPUSHBUTTON);
+        return b && b->isDefault() == ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
     }
     return false;
 }
@@ -90,41 +91,41 @@ TEST(QtWindow, OpensAsOneWindowWithEveryControlAtItsTemplatePlace)
         }
         EXPECT_EQ(shown, 57);
         // Texts come from the window system's state, including those the program set.
-        auto *frame = dynamic_cast<kavsh_qt::ShadeBox *>(control(1010));
+        auto *frame = dynamic_cast<kavsh_qt::ShadeBox *>(control(IDC_SOURCE_FRAME));
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(frame->caption(), QStringLiteral("KAV source file:"));
-        EXPECT_EQ(qobject_cast<QPushButton *>(control(1304))->text(), QStringLiteral("Exit"));
+        EXPECT_EQ(qobject_cast<QPushButton *>(control(IDC_EXIT))->text(), QStringLiteral("Exit"));
     });
 }
 
 TEST(QtWindow, ClicksOnRadioButtonsAndCheckBoxesChangeTheWindowSystemsState)
 {
     run_kavsh([] {
-        auto *ascii = qobject_cast<QRadioButton *>(control(1101));
-        auto *html = qobject_cast<QRadioButton *>(control(1102));
+        auto *ascii = qobject_cast<QRadioButton *>(control(IDC_FMT_ASCII));
+        auto *html = qobject_cast<QRadioButton *>(control(IDC_FMT_HTML));
         ASSERT_TRUE(ascii && html);
         EXPECT_TRUE(ascii->isChecked());
         click(html);
-        EXPECT_EQ(IsDlgButtonChecked(dialog(), 1102), 1u);
-        EXPECT_EQ(IsDlgButtonChecked(dialog(), 1101), 0u);
-        EXPECT_EQ(destformat, 1102);
+        EXPECT_EQ(IsDlgButtonChecked(dialog(), IDC_FMT_HTML), 1u);
+        EXPECT_EQ(IsDlgButtonChecked(dialog(), IDC_FMT_ASCII), 0u);
+        EXPECT_EQ(destformat, IDC_FMT_HTML);
         EXPECT_TRUE(html->isChecked());
         EXPECT_FALSE(ascii->isChecked()) << "the window system cleared the group; Qt must show it";
         click(html); // a checked radio button stays checked
-        EXPECT_EQ(IsDlgButtonChecked(dialog(), 1102), 1u);
+        EXPECT_EQ(IsDlgButtonChecked(dialog(), IDC_FMT_HTML), 1u);
         EXPECT_TRUE(html->isChecked());
 
-        auto *testmode = qobject_cast<QCheckBox *>(control(1240));
+        auto *testmode = qobject_cast<QCheckBox *>(control(IDC_TESTMODE));
         ASSERT_NE(testmode, nullptr);
         for (int expected : {1, 0, 1}) {
             click(testmode);
-            EXPECT_EQ(IsDlgButtonChecked(dialog(), 1240), UINT(expected));
+            EXPECT_EQ(IsDlgButtonChecked(dialog(), IDC_TESTMODE), UINT(expected));
             EXPECT_EQ(mode_test, expected);
             EXPECT_EQ(testmode->isChecked(), expected == 1);
         }
         // A state the program sets shows without a click (and without a notification).
-        CheckDlgButton(dialog(), 1241, 1);
-        EXPECT_TRUE(qobject_cast<QCheckBox *>(control(1241))->isChecked());
+        CheckDlgButton(dialog(), IDC_VERBOSE, 1);
+        EXPECT_TRUE(qobject_cast<QCheckBox *>(control(IDC_VERBOSE))->isChecked());
         EXPECT_EQ(mode_verb, 0);
     });
 }
@@ -132,23 +133,23 @@ TEST(QtWindow, ClicksOnRadioButtonsAndCheckBoxesChangeTheWindowSystemsState)
 TEST(QtWindow, TypedTextReachesTheFieldAndTheProgram)
 {
     run_kavsh([] {
-        auto *source = qobject_cast<QLineEdit *>(control(1011));
+        auto *source = qobject_cast<QLineEdit *>(control(IDC_SOURCE));
         ASSERT_NE(source, nullptr);
         QTest::keyClicks(source, "/tmp/manual.k");
-        EXPECT_EQ(text_of(GetDlgItem(dialog(), 1011)), QStringLiteral("/tmp/manual.k"));
+        EXPECT_EQ(text_of(GetDlgItem(dialog(), IDC_SOURCE)), QStringLiteral("/tmp/manual.k"));
         EXPECT_STREQ(fsource, "/tmp/manual.k") << "the change notification reached the dialog";
         QTest::keyClick(source, Qt::Key_Backspace);
         EXPECT_STREQ(fsource, "/tmp/manual.");
 
         // A symbol field takes only what fits its width: the rest of the typing is refused.
-        auto *sym = qobject_cast<QLineEdit *>(control(1244));
+        auto *sym = qobject_cast<QLineEdit *>(control(IDC_SYMBOL1));
         ASSERT_NE(sym, nullptr);
-        const std::size_t fits = ws_edit_capacity(GetDlgItem(dialog(), 1244));
+        const std::size_t fits = ws_edit_capacity(GetDlgItem(dialog(), IDC_SYMBOL1));
         ASSERT_GT(fits, 0u);
         QTest::keyClicks(sym, QString(int(fits) + 5, QLatin1Char('W')));
         EXPECT_EQ(std::strlen(symbol), fits);
         EXPECT_EQ(sym->text(), QString(int(fits), QLatin1Char('W')));
-        EXPECT_EQ(text_of(GetDlgItem(dialog(), 1244)), sym->text());
+        EXPECT_EQ(text_of(GetDlgItem(dialog(), IDC_SYMBOL1)), sym->text());
     });
 }
 
@@ -158,12 +159,12 @@ TEST(QtWindow, TabAndEnterDoNotNavigateOrPressTheDefaultButton)
         QWidget *dlg = kavsh_qt::widget_for(dialog());
         dlg->activateWindow();
         QApplication::setActiveWindow(dlg);
-        auto *source = qobject_cast<QLineEdit *>(control(1011));
+        auto *source = qobject_cast<QLineEdit *>(control(IDC_SOURCE));
         source->setFocus(Qt::MouseFocusReason);
-        EXPECT_EQ(GetFocus(), GetDlgItem(dialog(), 1011)) << "a person's focus reaches the window system";
+        EXPECT_EQ(GetFocus(), GetDlgItem(dialog(), IDC_SOURCE)) << "a person's focus reaches the window system";
         QTest::keyClick(source, Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), source);
-        EXPECT_EQ(GetFocus(), GetDlgItem(dialog(), 1011));
+        EXPECT_EQ(GetFocus(), GetDlgItem(dialog(), IDC_SOURCE));
         QTest::keyClick(source, Qt::Key_Return);
         QTest::qWait(50);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr)
@@ -194,7 +195,7 @@ TEST(QtWindow, WindowManagerMinimiseMoveAndCloseArriveAsSystemCommands)
             EXPECT_EQ(QPoint(m.left, m.top), to) << "the main window follows the dialog";
             EXPECT_EQ(dlg->pos(), to);
 
-            click(control(1102));
+            click(control(IDC_FMT_HTML));
             dlg->close(); // the title bar's close box
             EXPECT_FALSE(IsWindow(dialog()));
         },

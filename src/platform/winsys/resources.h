@@ -1,6 +1,6 @@
-// The program's resources, compiled in from res/: dialog templates, the string table and the
-// icon, and the names of template 1000's controls. res/ defines the tables declared here; resources.cpp answers FindResource, LoadString,
-// LoadIcon and the rest from them.
+// The program's resources, compiled in from res/: dialog templates, the string table, the icon,
+// and the names of template 1000's controls. res/ defines the tables declared here;
+// resources.cpp answers FindResource, LoadString, LoadIcon and the rest from them.
 //
 // Names match without regard to ASCII case ("kavsh" finds "KAVSH"). As on Windows, GlobalUnlock
 // answers 0 once the resource is no longer locked and FreeResource answers 0 when it was freed.
