@@ -194,7 +194,14 @@ INSTANTIATE_TEST_SUITE_P(
                       NoDisplayCase{"x_display_not_there", {{"DISPLAY", ":4711"}}},
                       NoDisplayCase{"xcb_named_without_display", {{"QT_QPA_PLATFORM", "xcb"}}},
                       NoDisplayCase{"wayland_named_socket_missing",
-                                    {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "kavsh-nowhere"}}}),
+                                    {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "kavsh-nowhere"}}},
+                      // Every wayland* platform needs a compositor, however it is spelt.
+                      NoDisplayCase{"wayland_egl_named_socket_missing",
+                                    {{"QT_QPA_PLATFORM", "wayland-egl"}, {"WAYLAND_DISPLAY", "kavsh-nowhere"}}},
+                      NoDisplayCase{"wayland_xcomposite_egl_named", {{"QT_QPA_PLATFORM", "wayland-xcomposite-egl"}}},
+                      NoDisplayCase{"wayland_xcomposite_glx_named", {{"QT_QPA_PLATFORM", "wayland-xcomposite-glx"}}},
+                      NoDisplayCase{"wayland_egl_with_options", {{"QT_QPA_PLATFORM", "wayland-egl:nodecorations"}}},
+                      NoDisplayCase{"wayland_egl_then_xcb", {{"QT_QPA_PLATFORM", "wayland-egl;xcb"}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 class SessionSignal : public ::testing::TestWithParam<int> {};

@@ -187,13 +187,16 @@ TEST(QtWindow, WindowManagerMinimiseMoveAndCloseArriveAsSystemCommands)
             EXPECT_FALSE(IsIconic(hWndMain));
             EXPECT_TRUE(IsWindowVisible(dialog()));
 
-            const QPoint to = dlg->pos() + QPoint(40, 30);
-            dlg->move(to);
-            RECT d = ws_window_rect(dialog()), m{};
-            GetWindowRect(hWndMain, &m);
-            EXPECT_EQ(QPoint(d.left, d.top), to);
-            EXPECT_EQ(QPoint(m.left, m.top), to) << "the main window follows the dialog";
-            EXPECT_EQ(dlg->pos(), to);
+            // A move along both axes, then along one axis only (each must reach the program).
+            for (const QPoint by : {QPoint(40, 30), QPoint(25, 0), QPoint(0, -15)}) {
+                const QPoint to = dlg->pos() + by;
+                dlg->move(to);
+                RECT d = ws_window_rect(dialog()), m{};
+                GetWindowRect(hWndMain, &m);
+                EXPECT_EQ(QPoint(d.left, d.top), to) << "moved by " << by.x() << "," << by.y();
+                EXPECT_EQ(QPoint(m.left, m.top), to) << "the main window follows the dialog";
+                EXPECT_EQ(dlg->pos(), to);
+            }
 
             click(control(IDC_FMT_HTML));
             dlg->close(); // the title bar's close box

@@ -82,6 +82,9 @@ const NameCase name_cases[] = {
     {"lower_only_name_part_and_ascii", FORMAT_HTM, "TRUE", 0, "DIR/\xc3\x84Xy\xc3\x96.K",
      "DIR/\xc3\x84xy\xc3\x96.htm", "DIR/\xc3\x84xy\xc3\x96.klh", "", "DIR/\xc3\x84xy\xc3\x96.kth", "",
      "DIR/\xc3\x84xy\xc3\x96.htm"},
+    // Only 'A' to 'Z' change: their neighbours '@', '[', '`' and '{' stay as they are.
+    {"lower_alphabet_edges", FORMAT_HTM, "TRUE", 0, "/d/@AZ[`az{.K",
+     "/d/@az[`az{.htm", "/d/@az[`az{.klh", "", "/d/@az[`az{.kth", "", "/d/@az[`az{.htm"},
     {"bare_name_folder", FORMAT_ASC, "", 1, "manual.k",
      "ascii/manual.txt", "ascii/manual.kla", "ascii/manual.kha", "ascii/manual.kta", "", ""},
     {"drive_relative_folder", FORMAT_ASC, "", 1, "D:manual.k",

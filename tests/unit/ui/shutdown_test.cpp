@@ -3,7 +3,9 @@
 // scenario runner cannot show this: it ends the process without destroying windows.
 //
 // Each case runs the whole program, so it runs in a child process of its own (a fresh window
-// system, profile cache and program state) and reports through its exit status.
+// system, profile cache and program state) and reports through its exit status. The child runs
+// the fixture's set-up again (a folder of its own) but never its tear-down: it removes its folder
+// itself before it exits.
 #include "platform/winsys/frontend.h"
 #include "platform/winsys/resources.h"
 #include "ui/startup.h"
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -58,13 +61,27 @@ const FrontEnd kFrontEnd = {
 const char kStored[] = "[Shell]\nSource=/d/keep.k\nFormat=HTML\n";
 const char kChanged[] = "[Shell]\nSource=/d/changed-by-another-program.k\n";
 
+// Removes the test's folder with whatever the program left in it.
+void remove_folder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+// Ends the child with code, its folder removed first.
+[[noreturn]] void leave(int code)
+{
+    remove_folder();
+    std::_Exit(code);
+}
+
 // Ends the child: 0 when got equals want, else 1 with both on stderr.
 [[noreturn]] void finish(const std::string &got, const std::string &want)
 {
     if (got == want)
-        std::_Exit(0);
+        leave(0);
     std::fprintf(stderr, "profile:\n%s\nexpected:\n%s\n", got.c_str(), want.c_str());
-    std::_Exit(1);
+    leave(1);
 }
 
 int start()
@@ -84,12 +101,7 @@ protected:
         setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
         write_file(profile(), kStored);
     }
-    void TearDown() override
-    {
-        std::remove(profile().c_str());
-        std::remove((folder + "/kavsh.lock").c_str());
-        rmdir(folder.c_str());
-    }
+    void TearDown() override { remove_folder(); }
 };
 
 TEST_F(Shutdown, FailedStartLeavesTheProfileAloneWhenItsWindowIsDestroyed)
@@ -100,7 +112,7 @@ TEST_F(Shutdown, FailedStartLeavesTheProfileAloneWhenItsWindowIsDestroyed)
             resource_hide("1000");
             int code = start();
             if (code != 0 || boxes != 1 || !hWndMain)
-                std::_Exit(2);
+                leave(2);
             DestroyWindow(hWndMain); // the platform tidying up what the failed start left
             finish(read_file(profile()), kStored);
         },
@@ -115,7 +127,7 @@ TEST_F(Shutdown, ConfirmedSessionEndWritesOnlyOnce)
             on_idle = [] {
                 ws_end_session(true);
                 if (read_file(profile()).find("Symbol3=") == std::string::npos)
-                    std::_Exit(3); // the session end wrote nothing
+                    leave(3); // the session end wrote nothing
                 write_file(profile(), kChanged);
                 DestroyWindow(hWndMain); // the process ending takes the windows with it
             };

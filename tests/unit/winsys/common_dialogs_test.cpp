@@ -170,6 +170,53 @@ TEST_F(FileDialog, MissingFileIsRefusedAndTheDialogAsksAgain)
     EXPECT_EQ(std::string(buffer), dir + "/new.out");
 }
 
+// What each picker's flags let through: the source picker (file and folder must exist), the
+// destination picker (no flags) and the program picker (only the folder must exist).
+struct ExistenceCase {
+    const char *name;
+    DWORD flags;
+    const char *chosen;  // below the test's folder
+    const char *refusal; // the box's first line, or "" when the choice is taken
+};
+
+class PickerFlags : public FileDialog, public ::testing::WithParamInterface<ExistenceCase> {};
+
+TEST_P(PickerFlags, RefuseWhatTheirFlagsRequire)
+{
+    const ExistenceCase &c = GetParam();
+    ofn.Flags = c.flags;
+    ofn.lpstrDefExt = "";
+    const std::string chosen = dir + "/" + c.chosen;
+    choose(chosen);
+    fe.boxAnswers.push_back(IDOK);
+    const bool taken = GetOpenFileName(&ofn); // a refused choice asks again: the fake cancels
+    if (c.refusal[0] == '\0') {
+        EXPECT_TRUE(taken);
+        EXPECT_EQ(std::string(buffer), chosen);
+        EXPECT_TRUE(fe.boxes.empty());
+    } else {
+        EXPECT_FALSE(taken);
+        EXPECT_EQ(fe.requests.size(), 2u);
+        ASSERT_EQ(fe.boxes.size(), 1u);
+        EXPECT_EQ(fe.boxes[0].rfind(std::string("Pick|") + c.refusal, 0), 0u) << fe.boxes[0];
+    }
+}
+
+const ExistenceCase kExistenceCases[] = {
+    {"SourceExisting", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST, "doc.k", ""},
+    {"SourceMissingFile", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST, "missing.k", "File not found"},
+    {"SourceMissingFolder", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST, "no/doc.k", "Folder not found"},
+    {"DestExisting", 0, "doc.k", ""},
+    {"DestMissingFile", 0, "missing.k", ""},
+    {"DestMissingFolder", 0, "no/doc.k", ""},
+    {"ProgramExisting", OFN_PATHMUSTEXIST, "doc.k", ""},
+    {"ProgramMissingFile", OFN_PATHMUSTEXIST, "missing", ""},
+    {"ProgramMissingFolder", OFN_PATHMUSTEXIST, "no/kav386", "Folder not found"},
+    {"ProgramFolderIsAFile", OFN_PATHMUSTEXIST, "doc.k/kav386", "Folder not found"},
+};
+INSTANTIATE_TEST_SUITE_P(, PickerFlags, ::testing::ValuesIn(kExistenceCases),
+                         [](const auto &i) { return std::string(i.param.name); });
+
 TEST_F(FileDialog, DefaultExtensionOnlyWithoutWildcard)
 {
     ofn.Flags = 0;

@@ -61,6 +61,19 @@ TEST(Scenario, ControlsByName)
     EXPECT_EQ(a[7].id, 0);
 }
 
+// Numbers are taken up to and including the ends of their ranges.
+TEST(Scenario, NumbersAtTheEndsOfTheirRanges)
+{
+    auto a = parse_ok("start\nmove 32767 -32768\nmove -32768 32767\nclick 0\nclick 65535\n");
+    ASSERT_EQ(a.size(), 5u);
+    EXPECT_EQ(a[1].x, 32767);
+    EXPECT_EQ(a[1].y, -32768);
+    EXPECT_EQ(a[2].x, -32768);
+    EXPECT_EQ(a[2].y, 32767);
+    EXPECT_EQ(a[3].id, 0);
+    EXPECT_EQ(a[4].id, 65535);
+}
+
 struct Bad {
     const char *name;
     const char *text;
@@ -95,6 +108,10 @@ const Bad kBad[] = {
     {"PickNothing", "start\npick\n", "line 2: 'pick' needs"},
     {"PickErrorCode", "start\npick error x\n", "line 2: 'pick error CODE'"},
     {"MoveOneNumber", "start\nmove 3\n", "line 2: 'move X Y'"},
+    {"MoveXTooLarge", "start\nmove 32768 0\n", "line 2: 'move X Y'"},
+    {"MoveYTooLarge", "start\nmove 0 32768\n", "line 2: 'move X Y'"},
+    {"MoveXTooSmall", "start\nmove -32769 0\n", "line 2: 'move X Y'"},
+    {"MoveYTooSmall", "start\nmove 0 -32769\n", "line 2: 'move X Y'"},
     {"CloseWithWords", "start\nclose now\n", "line 2: 'close' takes nothing"},
     {"EndSessionValue", "start\nendsession 2\n", "line 2: 'endsession' takes 1 or 0"},
 };

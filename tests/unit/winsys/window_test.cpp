@@ -267,6 +267,52 @@ TEST_F(WinsysTest, OwnedWindowsHideWhileTheOwnerIsMinimised)
     EXPECT_FALSE(ws_hidden_by_owner(dlg));
 }
 
+// A person can click only a control they can see and use: not one hidden itself, nor one of a
+// hidden dialog, nor one of a dialog hidden while its owner is minimised, nor a disabled one. A
+// refused click changes nothing and sends nothing.
+struct ClickCase {
+    const char *name;
+    enum { Shown, ControlHidden, DialogHidden, OwnerMinimised, OwnerRestored, Disabled } how;
+    bool clicked;
+};
+
+class ClickableControls : public WinsysTest, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(ClickableControls, OnlyAVisibleEnabledControlTakesAClick)
+{
+    const ClickCase &c = GetParam();
+    HWND owner = top("owner", nullptr, WS_CAPTION); // hidden, as the main window
+    HWND dlg = top("dialog", owner);
+    const DWORD disabled = c.how == ClickCase::Disabled ? DWORD{WS_DISABLED} : DWORD{0};
+    HWND box = child(dlg, "BorCheck", BS_AUTOCHECKBOX | disabled, 7);
+    ASSERT_TRUE(box);
+    switch (c.how) {
+    case ClickCase::ControlHidden: ShowWindow(box, SW_HIDE); break;
+    case ClickCase::DialogHidden: ShowWindow(dlg, SW_HIDE); break;
+    case ClickCase::OwnerMinimised: ws_system_command(owner, SC_MINIMIZE); break;
+    case ClickCase::OwnerRestored:
+        ws_system_command(owner, SC_MINIMIZE);
+        ws_system_command(owner, SC_RESTORE);
+        break;
+    default: break;
+    }
+    log.clear();
+    EXPECT_EQ(ws_click(box), c.clicked);
+    EXPECT_EQ(ws_check_state(box), c.clicked ? 1 : 0);
+    EXPECT_EQ(log, c.clicked ? Log{"command 7 0x0"} : Log{});
+}
+
+const ClickCase kClickCases[] = {
+    {"Shown", ClickCase::Shown, true},
+    {"ControlHidden", ClickCase::ControlHidden, false},
+    {"DialogHidden", ClickCase::DialogHidden, false},
+    {"OwnerMinimised", ClickCase::OwnerMinimised, false},
+    {"OwnerRestored", ClickCase::OwnerRestored, true},
+    {"Disabled", ClickCase::Disabled, false},
+};
+INSTANTIATE_TEST_SUITE_P(, ClickableControls, ::testing::ValuesIn(kClickCases),
+                         [](const auto &i) { return std::string(i.param.name); });
+
 TEST_F(WinsysTest, SystemCommandsReachTheDefaultProcedure)
 {
     HWND w = top("w");
