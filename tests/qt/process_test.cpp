@@ -231,10 +231,30 @@ TEST_P(SessionSignal, WritesTheSettingsAndExitsZero)
 INSTANTIATE_TEST_SUITE_P(Signals, SessionSignal, ::testing::Values(SIGTERM, SIGHUP),
                          [](const auto &info) { return info.param == SIGTERM ? "SIGTERM" : "SIGHUP"; });
 
+// Xvfb makes the X socket folder when there is none and leaves it behind: a folder this test
+// brought into being goes again once it is empty (rmdir takes no folder another server uses).
+namespace {
+struct SocketFolderGuard {
+    const char *path = "/tmp/.X11-unix";
+    bool existed = false;
+    SocketFolderGuard()
+    {
+        struct stat st;
+        existed = lstat(path, &st) == 0;
+    }
+    ~SocketFolderGuard()
+    {
+        if (!existed)
+            rmdir(path);
+    }
+};
+} // namespace
+
 TEST(RealDisplay, MouseClicksOnXvfbChooseAFormatAndExit)
 {
     if (!on_path("Xvfb") || !on_path("xdotool"))
         GTEST_SKIP() << "needs Xvfb and xdotool to click a real window";
+    const SocketFolderGuard socketFolder;
     int p[2];
     ASSERT_EQ(pipe(p), 0);
     const pid_t xvfb = fork();
