@@ -66,20 +66,25 @@ void run_converter(HWND hDlg)
     exec_kav(hDlg, args, fsource);
 }
 
+int choose_converter(HWND hWnd)
+{
+    char title[256];
+    char prg[PICK_SIZE];
+    text_copy(title, guilang == 0 ? "Auswählen von KAV386.EXE" : "Select KAV386.EXE");
+    if (!select_program(hWnd, title, prg))
+        return 0;
+    if (!program_choice_fits(hWnd, prg))
+        return 0;
+    text_copy(config.kav, prg);
+    config.config_changed = 1;
+    return 1;
+}
+
 void exec_kav(HWND hWnd, const char *opt, const char *f)
 {
-    if (config.kav[0] == '\0') {
-        // First use: the converter is chosen now and kept, whatever happens after.
-        char title[256];
-        char prg[PICK_SIZE];
-        text_copy(title, guilang == 0 ? "Auswählen von KAV386.EXE" : "Select KAV386.EXE");
-        if (!select_program(hWnd, title, prg))
-            return;
-        if (!program_choice_fits(hWnd, prg))
-            return;
-        text_copy(config.kav, prg);
-        config.config_changed = 1;
-    }
+    // First use: the converter is chosen now and kept, whatever happens after.
+    if (config.kav[0] == '\0' && !choose_converter(hWnd))
+        return;
 
     if (!file_exists(f)) {
         alert_file_missing(hWnd, f);

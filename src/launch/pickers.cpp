@@ -95,21 +95,24 @@ int select_program(HWND hWnd, const char *title, char *f)
 
 int select_editor(HWND hWnd, char *formprg, const char *title)
 {
-    int answer = MessageBox(hWnd,
-                            guilang == 0 ? "Soll der Standardeditor benutzt werden?\n"
-                                           "Ja: Standardeditor benutzen\n"
-                                           "Nein: Anderen Editor auswählen\n"
-                                         : "Do you want to use the standard editor?\n"
-                                           "Yes: use standard editor\n"
-                                           "No: select another editor\n",
-                            "KAV Shell", MB_ICONQUESTION | MB_YESNOCANCEL);
-    if (answer == IDYES) {
-        if (formprg != config.edi) // the standard editor's own slot already holds it
+    // Without a standard editor, or for the standard editor's own slot, "use the standard
+    // editor" would store nothing worth having: the user picks the editor straight away.
+    if (config.edi[0] != '\0' && formprg != config.edi) {
+        int answer = MessageBox(hWnd,
+                                guilang == 0 ? "Soll der Standardeditor benutzt werden?\n"
+                                               "Ja: Standardeditor benutzen\n"
+                                               "Nein: Anderen Editor auswählen\n"
+                                             : "Do you want to use the standard editor?\n"
+                                               "Yes: use standard editor\n"
+                                               "No: select another editor\n",
+                                "KAV Shell", MB_ICONQUESTION | MB_YESNOCANCEL);
+        if (answer == IDYES) {
             text_copy(formprg, PROGRAM_SIZE, config.edi);
-        return 1;
+            return 1;
+        }
+        if (answer != IDNO)
+            return 0;
     }
-    if (answer != IDNO)
-        return 0;
     char prg[512];
     if (!select_program(hWnd, title, prg))
         return 0;
@@ -117,6 +120,14 @@ int select_editor(HWND hWnd, char *formprg, const char *title)
         return 0;
     text_copy(formprg, PROGRAM_SIZE, prg);
     return 1;
+}
+
+const char *hint_choose_another(void)
+{
+    return guilang == 0 ? "Ein anderes Programm wählt das Kontextmenü der Schaltfläche "
+                          "(rechte Maustaste oder Menütaste)."
+                        : "To choose another program, open the button's context menu "
+                          "(right mouse button or menu key).";
 }
 
 int program_choice_fits(HWND hWnd, const char *prg)

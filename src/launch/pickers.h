@@ -15,8 +15,14 @@ int select_dest_file(HWND hWnd, char *f);
 int select_program(HWND hWnd, const char *title, char *f);
 
 // Asks whether the standard editor shall serve; Yes copies config.edi into formprg (129 bytes),
-// No lets the user pick a program under title. 1 when formprg received an editor, else 0.
+// No lets the user pick a program under title. Without a standard editor, and for the standard
+// editor's own slot (formprg == config.edi), nothing is asked: the user picks the editor. 1 when
+// formprg received an editor, else 0.
 int select_editor(HWND hWnd, char *formprg, const char *title);
+
+// How to choose another program for a tool button, in the current language: the text for the
+// status line after a start that failed.
+const char *hint_choose_another(void);
 
 // Whether a picked program can be kept (at most 127 characters, what the profile gives back
 // whole) and passed as one word: 1, or 0 after telling the user why. Nothing is stored.

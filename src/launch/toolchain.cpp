@@ -11,10 +11,13 @@
 #include "core/state.h"
 #include "core/text.h"
 #include "launch/captions.h"
+#include "launch/converter.h"
 #include "launch/launcher.h"
 #include "launch/pickers.h"
 #include "naming/fsplit.h"
+#include "naming/names.h"
 #include "platform/os/crt.h"
+#include "resource.h"
 
 typedef char PROGRAM_FIELD[PROGRAM_SIZE];
 typedef char SWITCH_FIELD[SWITCH_SIZE];
@@ -50,6 +53,8 @@ static const TOOL FINAL_EDI = {&FORMCONFIG::edi_final, nullptr, nullptr, 0,
                                "Editor für die Zieldatei auswählen",
                                "Select editor for final file"};
 
+static const char STD_EDI_TITLE[] = "Select editor for KAV files";
+
 // The argument text for file: "%s %s" of options and file for a program, the file alone for
 // an editor (options null). 1, or 0 after telling the user why nothing can start.
 static int tool_arguments(HWND hWnd, char args[ARGS_SIZE], const char *options, const char *file)
@@ -76,8 +81,8 @@ static int choose_program(HWND hWnd, const TOOL *t, char *slot)
 }
 
 // A relative name with a folder part would lead nowhere once that folder is current: it is made
-// absolute first. 1, or 0 after telling the user that the result would not fit.
-static int anchor_to_cwd(HWND hWnd, char (&file)[256])
+// absolute first. 1, or 0 when the result would not fit (file is then unchanged).
+static int anchored_name(char (&file)[256])
 {
     char drive[SPLIT_DRIVE_SIZE], path[SPLIT_SIZE], name[SPLIT_SIZE], ext[SPLIT_SIZE];
     fsplit(file, drive, path, name, ext);
@@ -87,12 +92,19 @@ static int anchor_to_cwd(HWND hWnd, char (&file)[256])
     char full[256];
     if (!crt::getcwd(cwd, sizeof cwd))
         return 1; // no way to anchor it: the name stays as given
-    if (!text_format(full, sizeof full, "%s/%s", cwd, file)) {
-        alert_command_too_long(hWnd);
+    if (!text_format(full, sizeof full, "%s/%s", cwd, file))
         return 0;
-    }
     text_copy(file, full);
     return 1;
+}
+
+// anchored_name, telling the user when the name would not fit.
+static int anchor_to_cwd(HWND hWnd, char (&file)[256])
+{
+    if (anchored_name(file))
+        return 1;
+    alert_command_too_long(hWnd);
+    return 0;
 }
 
 static void run_tool(HWND hWnd, const TOOL *t, const char *s)
@@ -141,8 +153,7 @@ void exec_editor(HWND hWnd, const char *s)
     char file[256];
     text_copy(file, s);
     if (config.edi[0] == '\0') {
-        // Yes leaves the standard editor as it is (empty); the start below then reports it.
-        if (!select_editor(hWnd, config.edi, "Select editor for KAV files"))
+        if (!select_editor(hWnd, config.edi, STD_EDI_TITLE))
             return;
         config.config_changed = 1;
         adjust_buttons(hWnd);
@@ -155,4 +166,203 @@ void exec_editor(HWND hWnd, const char *s)
     if (!tool_arguments(hWnd, args, nullptr, file))
         return;
     MyWinExec(hWnd, config.edi, args);
+}
+
+// ---- Choosing again, and what a button would start ---------------------------------------------
+
+// The program buttons of the dialog: the converter, the standard editor (source row and the
+// companion files) and the six tools of the current format.
+enum { BUTTON_CONVERTER, BUTTON_STANDARD_EDITOR, BUTTON_TOOL };
+
+struct TOOLBUTTON {
+    int id;
+    int kind;
+    const TOOL *tool; // BUTTON_TOOL only
+};
+
+static const TOOLBUTTON tool_buttons[] = {
+    {IDC_CONVERT, BUTTON_CONVERTER, nullptr},
+    {IDC_SOURCE_EDIT, BUTTON_STANDARD_EDITOR, nullptr},
+    {IDC_LOGFILE, BUTTON_STANDARD_EDITOR, nullptr},
+    {IDC_HYPFILE, BUTTON_STANDARD_EDITOR, nullptr},
+    {IDC_TREEFILE, BUTTON_STANDARD_EDITOR, nullptr},
+    {IDC_DEST_EXEC, BUTTON_TOOL, &DEST_APP},
+    {IDC_DEST_EDIT, BUTTON_TOOL, &DEST_EDI},
+    {IDC_PARAM_EXEC, BUTTON_TOOL, &PARAM_APP},
+    {IDC_PARAM_EDIT, BUTTON_TOOL, &PARAM_EDI},
+    {IDC_RESULT_EXEC, BUTTON_TOOL, &FINAL_APP},
+    {IDC_RESULT_EDIT, BUTTON_TOOL, &FINAL_EDI},
+};
+
+static const TOOLBUTTON *find_tool_button(int id)
+{
+    for (const TOOLBUTTON &b : tool_buttons)
+        if (b.id == id)
+            return &b;
+    return nullptr;
+}
+
+int is_tool_button(int id)
+{
+    return find_tool_button(id) != nullptr;
+}
+
+void choose_tool_again(HWND hWnd, int id)
+{
+    const TOOLBUTTON *b = find_tool_button(id);
+    if (!b)
+        return;
+    if (b->kind == BUTTON_CONVERTER) {
+        if (!choose_converter(hWnd))
+            return;
+    } else if (b->kind == BUTTON_STANDARD_EDITOR) {
+        if (!select_editor(hWnd, config.edi, STD_EDI_TITLE))
+            return;
+        config.config_changed = 1;
+    } else {
+        FORMCONFIG fc;
+        get_form_config(destformat, &fc);
+        if (!choose_program(hWnd, b->tool, fc.*(b->tool->slot)))
+            return;
+        fc.formconfig_changed = 1;
+        set_form_config(destformat, &fc);
+    }
+    adjust_buttons(hWnd);
+}
+
+void forget_tool(HWND hWnd, int id)
+{
+    const TOOLBUTTON *b = find_tool_button(id);
+    if (!b)
+        return;
+    if (b->kind == BUTTON_CONVERTER || b->kind == BUTTON_STANDARD_EDITOR) {
+        (b->kind == BUTTON_CONVERTER ? config.kav : config.edi)[0] = '\0';
+        config.config_changed = 1;
+    } else {
+        FORMCONFIG fc;
+        get_form_config(destformat, &fc);
+        (fc.*(b->tool->slot))[0] = '\0';
+        fc.formconfig_changed = 1;
+        set_form_config(destformat, &fc);
+    }
+    adjust_buttons(hWnd);
+}
+
+// The file a button's press would work on now ("" when the press would start nothing); the
+// parameter and final names are derived for the look only, the working state stays as it was.
+static void file_of_button(int id, char (&file)[256])
+{
+    file[0] = '\0';
+    switch (id) {
+    case IDC_SOURCE_EDIT: text_copy(file, fsource); break;
+    case IDC_LOGFILE: if (use_log) text_copy(file, flog); break;
+    case IDC_HYPFILE: if (use_hyp) text_copy(file, fhyp); break;
+    case IDC_TREEFILE: if (use_tree) text_copy(file, ftree); break;
+    case IDC_DEST_EXEC:
+    case IDC_DEST_EDIT: text_copy(file, fdest); break;
+    case IDC_PARAM_EXEC:
+    case IDC_PARAM_EDIT:
+    case IDC_RESULT_EXEC:
+    case IDC_RESULT_EDIT: {
+        const int param = id == IDC_PARAM_EXEC || id == IDC_PARAM_EDIT;
+        char saved[NAME_SIZE];
+        char *name = param ? fparam : fresult;
+        text_copy(saved, name);
+        if (param ? derive_param_name() : derive_result_name())
+            text_copy(file, name);
+        text_copy(name, NAME_SIZE, saved);
+        break;
+    }
+    default: break;
+    }
+}
+
+// The command line and folder a program button would start now: 1, or 0 when its press would
+// refuse (a name or options that cannot be passed, a line too long).
+static int button_command(const TOOLBUTTON *b, const char *file, char cmd[CMDLINE_SIZE],
+                          char (&folder)[256])
+{
+    if (!crt::getcwd(folder, sizeof folder))
+        folder[0] = '\0';
+    char args[ARGS_SIZE];
+    const char *program;
+    if (b->kind == BUTTON_CONVERTER) {
+        char option[OPTION_SIZE], conv[ARGS_SIZE];
+        build_option_string(option);
+        if (!build_converter_args(conv, option, fdest) ||
+            !build_launch_args(args, config.opt, conv, file))
+            return 0;
+        program = config.kav;
+    } else if (b->kind == BUTTON_STANDARD_EDITOR) {
+        if (!build_file_arg(args, file))
+            return 0;
+        program = config.edi;
+    } else {
+        FORMCONFIG fc;
+        get_form_config(destformat, &fc);
+        char name[256];
+        text_copy(name, file);
+        if (b->tool->change_dir) {
+            if (!anchored_name(name))
+                return 0;
+            char drive[SPLIT_DRIVE_SIZE], path[SPLIT_SIZE], base[SPLIT_SIZE], ext[SPLIT_SIZE];
+            fsplit(name, drive, path, base, ext);
+            if (drive[0] != '\0' || path[0] != '\0')
+                text_format(folder, sizeof folder, "%s%s", drive, path);
+        }
+        if (b->tool->unix_switch && is_true(fc.*(b->tool->unix_switch)))
+            backslash2slash(name);
+        int built = b->tool->options ? build_tool_args(args, fc.*(b->tool->options), name)
+                                     : build_file_arg(args, name);
+        if (!built)
+            return 0;
+        return build_command_line(cmd, fc.*(b->tool->slot), args);
+    }
+    return build_command_line(cmd, program, args);
+}
+
+// The program a button starts ("" when none is chosen).
+static void program_of_button(const TOOLBUTTON *b, char (&prg)[PROGRAM_SIZE])
+{
+    if (b->kind == BUTTON_CONVERTER)
+        text_copy(prg, config.kav);
+    else if (b->kind == BUTTON_STANDARD_EDITOR)
+        text_copy(prg, config.edi);
+    else {
+        FORMCONFIG fc;
+        get_form_config(destformat, &fc);
+        text_copy(prg, fc.*(b->tool->slot));
+    }
+}
+
+int tool_tooltip(int id, char *tip, int size)
+{
+    const TOOLBUTTON *b = find_tool_button(id);
+    if (!b || size <= 0)
+        return 0;
+    const int de = guilang == 0;
+    char prg[PROGRAM_SIZE];
+    program_of_button(b, prg);
+    if (prg[0] == '\0') {
+        text_copy(tip, static_cast<std::size_t>(size),
+                  de ? "fragt bei der ersten Benutzung nach einem Programm"
+                     : "asks for a program at first use");
+        return 1;
+    }
+    char file[256];
+    if (b->kind == BUTTON_CONVERTER)
+        text_copy(file, fsource);
+    else
+        file_of_button(id, file);
+    char cmd[CMDLINE_SIZE], folder[256];
+    if (file[0] == '\0' || (b->kind == BUTTON_CONVERTER && fdest[0] == '\0'))
+        text_format(tip, static_cast<std::size_t>(size), "%s\n%s", prg,
+                    de ? "(noch keine Datei)" : "(no file yet)");
+    else if (!button_command(b, file, cmd, folder))
+        text_format(tip, static_cast<std::size_t>(size), "%s\n%s", prg,
+                    de ? "(diese Befehlszeile würde abgelehnt)" : "(this command line would be refused)");
+    else
+        text_format(tip, static_cast<std::size_t>(size), "%s\n%s %s", cmd,
+                    de ? "Ordner:" : "Folder:", folder);
+    return 1;
 }

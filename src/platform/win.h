@@ -130,7 +130,19 @@ enum : UINT {
     WM_INITDIALOG = 0x0110, WM_COMMAND = 0x0111, WM_SYSCOMMAND = 0x0112,
     WM_USER = 0x0400,
     BM_GETCHECK = 0x0400, BM_SETCHECK = 0x0401, // WM_USER + 0 and + 1, as in Windows 3.x
+    // The desktop's requests to a dialog, beyond Windows 3.x (the window system sends them):
+    WM_OPENDOCUMENT = 0x0500, // lParam: const char *, a name from a second start or a drop
+    WM_TOOLMENU = 0x0501,     // wParam: a button's ID; lParam: TOOLMENU_*; answer 1 when done
+    WM_TOOLTIPTEXT = 0x0502,  // wParam: a button's ID; lParam: TOOLTIPTEXT * to fill; answer 1
 };
+// WM_TOOLMENU: does the button start a program (answer 1)? Choose its program again; use none.
+enum : LPARAM { TOOLMENU_QUERY = 0, TOOLMENU_CHOOSE = 1, TOOLMENU_NONE = 2 };
+struct TOOLTIPTEXT {
+    char szText[1024]; // UTF-8, line breaks as \n
+};
+// The interface language (SetThreadUILanguage): German or English (US).
+typedef WORD LANGID;
+enum : LANGID { LANGID_GERMAN = 0x0407, LANGID_ENGLISH = 0x0409 };
 
 // System commands (WM_SYSCOMMAND wParam).
 enum : UINT { SC_MOVE = 0xF010, SC_MINIMIZE = 0xF020, SC_CLOSE = 0xF060, SC_RESTORE = 0xF120 };
@@ -225,6 +237,9 @@ UINT IsDlgButtonChecked(HWND dlg, int id);
 
 int MessageBox(HWND owner, const char *text, const char *caption, UINT style);
 BOOL WinHelp(HWND owner, const char *helpFile, UINT command, DWORD data);
+// Tells the platform the interface language, so its own texts (box buttons, file dialog, menus)
+// speak it too. Answers the language set.
+LANGID SetThreadUILanguage(LANGID lang);
 
 // Resources, compiled in from res/.
 int LoadString(HINSTANCE instance, UINT id, char *buffer, int bufferMax);

@@ -45,6 +45,38 @@ static int take_picked_name(HWND hDlg, char (&field)[NAME_SIZE], const char *fna
     return 1;
 }
 
+// A command-line text is one file name, taken whole through the field; an empty one changes
+// nothing.
+static void take_cmdline_source(HWND hDlg, const char *text)
+{
+    if (text && text[0]) {
+        SetDlgItemText(hDlg, IDC_SOURCE, text);
+        read_field(hDlg, IDC_SOURCE, fsource);
+    }
+}
+
+// A name handed over by a second start or dropped onto the window: taken as a start-up name,
+// then the derived names and captions follow it.
+static void open_document(HWND hDlg, const char *text)
+{
+    if (!text || !text[0])
+        return;
+    take_cmdline_source(hDlg, text);
+    adjust_dest(hDlg);
+}
+
+// The context menu of a program button: is there one, choose its program again, use none.
+static BOOL tool_menu(HWND hDlg, int id, LPARAM command)
+{
+    if (!is_tool_button(id))
+        return 0;
+    if (command == TOOLMENU_CHOOSE)
+        choose_tool_again(hDlg, id);
+    else if (command == TOOLMENU_NONE)
+        forget_tool(hDlg, id);
+    return 1;
+}
+
 static void init_dialog(HWND hDlg)
 {
     hDialogBox = hDlg;
@@ -67,11 +99,7 @@ static void init_dialog(HWND hDlg)
 
     SetDlgItemText(hDlg, IDC_SOURCE, fsource);
     SetDlgItemText(hDlg, IDC_DEST, fdest);
-    // A command-line text is one file name, taken whole through the field.
-    if (myCmdLine && myCmdLine[0]) {
-        SetDlgItemText(hDlg, IDC_SOURCE, myCmdLine);
-        read_field(hDlg, IDC_SOURCE, fsource);
-    }
+    take_cmdline_source(hDlg, myCmdLine);
 
     set_check(hDlg, destformat, 1);
     set_check(hDlg, IDC_USE_LOG, use_log);
@@ -245,6 +273,15 @@ BOOL HANDLEMAINDIALOG(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSCOMMAND:
         SendMessage(hWndMain, WM_SYSCOMMAND, wParam, lParam);
         return 1;
+    case WM_OPENDOCUMENT:
+        open_document(hDlg, reinterpret_cast<const char *>(lParam));
+        return 1;
+    case WM_TOOLMENU:
+        return tool_menu(hDlg, static_cast<int>(wParam), lParam);
+    case WM_TOOLTIPTEXT: {
+        TOOLTIPTEXT *tip = reinterpret_cast<TOOLTIPTEXT *>(lParam);
+        return tip && tool_tooltip(static_cast<int>(wParam), tip->szText, sizeof tip->szText);
+    }
     default:
         return 0;
     }

@@ -32,6 +32,8 @@ void adjust_lang(HWND hWnd)
 {
     for (const LANGTEXT &t : dialog_texts)
         SetDlgItemText(hWnd, t.id, guilang == 0 ? t.german : t.english);
+    // The platform's own texts (box buttons, file dialogs, menus) follow the same language.
+    SetThreadUILanguage(guilang == 0 ? LANGID_GERMAN : LANGID_ENGLISH);
     UpdateWindow(hWnd);
 }
 

@@ -1,11 +1,31 @@
-// The start-up shared by the front ends' main: the command line, the instance check, WinMain.
+// The start-up shared by the front ends' main: the command line, the instance check and the
+// hand-over to a running kavsh, WinMain.
 #include "platform/entry/run_program.h"
 
+#include "platform/os/handover.h"
 #include "platform/os/instance.h"
 #include "platform/win.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+
+namespace {
+
+// How long a second start waits for the running kavsh to take its command line.
+constexpr int kHandoverTimeoutMs = 5000;
+
+// The launcher's token that lets the running window come forward: Wayland's activation token,
+// else X's startup notification ID.
+std::string activation_token()
+{
+    for (const char *name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"})
+        if (const char *v = std::getenv(name); v && *v)
+            return v;
+    return std::string();
+}
+
+} // namespace
 
 int run_program(int argc, char **argv)
 {
@@ -17,7 +37,14 @@ int run_program(int argc, char **argv)
         cmdLine += argv[i];
     }
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(std::uintptr_t{1});
-    // Another kavsh of this user holds the lock: the program sees a previous instance.
+    // Another kavsh of this user holds the lock: the program sees a previous instance, and the
+    // running one gets this start's command line.
     HINSTANCE previous = instance_acquire() ? nullptr : reinterpret_cast<HINSTANCE>(std::uintptr_t{2});
-    return WinMain(instance, previous, cmdLine.c_str(), SW_SHOW);
+    if (previous)
+        handover_send(cmdLine, activation_token(), kHandoverTimeoutMs);
+    else
+        handover_listen();
+    const int code = WinMain(instance, previous, cmdLine.c_str(), SW_SHOW);
+    handover_stop();
+    return code;
 }

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
 #include <string>
@@ -13,6 +14,18 @@
 namespace {
 
 int lock_fd = -1;
+// The folder of the lock last taken or found held. A plain array: it is constant-initialised,
+// so instance_acquire may run before this file's dynamic initialisation.
+char lock_dir[4096];
+
+void set_lock_dir(const std::string &dir)
+{
+    if (dir.size() >= sizeof lock_dir) {
+        lock_dir[0] = '\0';
+        return;
+    }
+    std::memcpy(lock_dir, dir.c_str(), dir.size() + 1);
+}
 
 // Only an absolute folder counts, as a relative one would move with the current directory.
 bool usable_dir(const std::string &dir)
@@ -80,12 +93,17 @@ int instance_acquire(void)
         return 1;
     int fd = -1;
     const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && usable_dir(runtime))
+    if (runtime != nullptr && usable_dir(runtime)) {
         fd = lock_in(runtime);
+        set_lock_dir(runtime);
+    }
     if (fd == -1) {
+        set_lock_dir(std::string());
         std::string dir = config_dir();
-        if (!dir.empty() && make_dirs(dir))
+        if (!dir.empty() && make_dirs(dir)) {
             fd = lock_in(dir);
+            set_lock_dir(fd == -1 ? std::string() : dir);
+        }
     }
     if (fd == -2)
         return 0;
@@ -99,4 +117,9 @@ void instance_release(void)
         ::close(lock_fd);
         lock_fd = -1;
     }
+}
+
+const char *instance_lock_folder(void)
+{
+    return lock_dir;
 }

@@ -13,3 +13,7 @@ int instance_acquire(void);
 
 // Gives the lock up (for tests); harmless when not held.
 void instance_release(void);
+
+// The folder of the lock that instance_acquire last took or found held by another kavsh; ""
+// when it found no place for one.
+const char *instance_lock_folder(void);

@@ -5,10 +5,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QFileSystemModel>
 
 #include <vector>
 
@@ -60,12 +65,54 @@ QMessageBox::Icon icon_of(UINT style)
 
 bool has_wildcard(const QString &s) { return s.contains(QLatin1Char('*')) || s.contains(QLatin1Char('?')); }
 
+// Hides what no one may execute while a program type is selected: folders and executable
+// files stay, whatever their names.
+class ExecutableFilter : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void setActive(bool active)
+    {
+        if (active_ != active) {
+            active_ = active;
+            invalidateFilter();
+        }
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
+    {
+        if (!active_)
+            return true;
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (!files)
+            return true;
+        const QFileInfo info = files->fileInfo(files->index(row, 0, parent));
+        return info.isDir() || (info.isFile() && info.isExecutable());
+    }
+
+private:
+    bool active_ = false;
+};
+
 class OpenDialog : public QFileDialog {
 public:
     OpenDialog(QWidget *parent, const FileRequest &rq) : QFileDialog(parent)
     {
         setOption(QFileDialog::DontUseNativeDialog);
         setOption(QFileDialog::HideNameFilterDetails);
+        bool anyExecutables = false;
+        for (const FileFilter &f : rq.filters)
+            anyExecutables = anyExecutables || f.executables;
+        if (anyExecutables) {
+            executables_ = new ExecutableFilter(this);
+            setProxyModel(executables_);
+            connect(this, &QFileDialog::filterSelected, this, [this, rq](const QString &entry) {
+                bool on = false;
+                for (const FileFilter &f : rq.filters)
+                    on = on || (f.executables && qt_filter_entry(f) == entry);
+                executables_->setActive(on);
+            });
+        }
         setAcceptMode(QFileDialog::AcceptOpen);
         setFileMode(rq.flags & OFN_FILEMUSTEXIST ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
         setWindowTitle(QString::fromStdString(rq.title));
@@ -74,7 +121,10 @@ public:
             filters_ << qt_filter_entry(f);
         if (!filters_.isEmpty()) {
             setNameFilters(filters_);
-            selectNameFilter(filters_.value(int(rq.selected < std::size_t(filters_.size()) ? rq.selected : 0)));
+            const std::size_t first = rq.selected < std::size_t(filters_.size()) ? rq.selected : 0;
+            selectNameFilter(filters_.value(int(first)));
+            if (executables_)
+                executables_->setActive(rq.filters[first].executables);
         }
         if (!rq.preset.empty())
             selectFile(QString::fromStdString(rq.preset));
@@ -117,16 +167,46 @@ private:
         list.prepend(qt_filter_entry(typed));
         setNameFilters(list);
         selectNameFilter(list.first());
+        if (executables_)
+            executables_->setActive(false);
     }
 
     QStringList filters_;
     QLineEdit *nameEdit_ = nullptr;
+    ExecutableFilter *executables_ = nullptr;
 };
 
 } // namespace
 
+void follow_ui_language()
+{
+    static QTranslator *german = nullptr;
+    static bool tried = false;
+    const bool wantGerman = ws_ui_german();
+    if (wantGerman && !german && !tried) {
+        tried = true;
+        auto *t = new QTranslator(qApp);
+        // Debian's Qt translations; without them Qt's texts stay English.
+        if (t->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            german = t;
+        else
+            delete t;
+    }
+    if (!german)
+        return;
+    static bool installed = false;
+    if (wantGerman != installed) {
+        if (wantGerman)
+            QCoreApplication::installTranslator(german);
+        else
+            QCoreApplication::removeTranslator(german);
+        installed = wantGerman;
+    }
+}
+
 int qt_message_box(HWND owner, const char *text, const char *caption, UINT style)
 {
+    follow_ui_language();
     QMessageBox box(owner_widget(owner));
     box.setWindowTitle(QString::fromUtf8(caption ? caption : ""));
     box.setTextFormat(Qt::PlainText);
@@ -152,6 +232,7 @@ int qt_message_box(HWND owner, const char *text, const char *caption, UINT style
 
 FileChoice qt_file_dialog(const FileRequest &request)
 {
+    follow_ui_language();
     OpenDialog dialog(owner_widget(request.owner), request);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return FileChoice{FileChoice::Cancelled, std::string(), 0};
@@ -187,8 +268,9 @@ QStringList qt_patterns(const std::string &dosPatterns)
 
 QString qt_filter_entry(const FileFilter &filter)
 {
-    return QString::fromStdString(filter.label) + QStringLiteral(" (") +
-           qt_patterns(filter.pattern).join(QLatin1Char(' ')) + QLatin1Char(')');
+    // A program type matches every name; the dialog's filter keeps the executable ones.
+    const QString patterns = filter.executables ? QStringLiteral("*") : qt_patterns(filter.pattern).join(QLatin1Char(' '));
+    return QString::fromStdString(filter.label) + QStringLiteral(" (") + patterns + QLatin1Char(')');
 }
 
 } // namespace kavsh_qt

@@ -10,6 +10,11 @@
 
 namespace kavsh_qt {
 
+// Installs Qt's own German texts (Debian's qtbase_de) while the program's interface language is
+// German and removes them for English; texts Qt has no translation for stay English. Boxes,
+// file dialogs and menus call it before they show, so they follow a switch made while running.
+void follow_ui_language();
+
 // MessageBox as a QMessageBox: caption, text with its line breaks, the icon and buttons of the
 // style, the first button the default; answers the button pressed, or the box's closing
 // answer (Cancel where there is one) when it was closed.

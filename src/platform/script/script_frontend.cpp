@@ -3,11 +3,13 @@
 #include "platform/entry/run_program.h"
 #include "platform/winsys/frontend.h"
 #include "platform/loader/loader.h"
+#include "platform/os/handover.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,9 +119,22 @@ int start_second(const std::string &text)
     pid_t pid;
     int code = -1;
     if (posix_spawn(&pid, self.c_str(), &fa, nullptr, argv, environ) == 0) {
+        // While the second start runs, this one takes what it hands over, as the desktop
+        // window does from its event loop.
         int status = 0;
         pid_t got;
-        while ((got = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+        for (;;) {
+            got = waitpid(pid, &status, WNOHANG);
+            if (got != 0 && !(got < 0 && errno == EINTR))
+                break;
+            pollfd p = {handover_fd(), POLLIN, 0};
+            if (p.fd >= 0 ? poll(&p, 1, 20) > 0 : (usleep(20000), false)) {
+                HandoverRequest req;
+                if (handover_accept(req)) {
+                    ws_hand_over(req.cmdLine, req.token);
+                    handover_answer(req);
+                }
+            }
         }
         if (got == pid)
             code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -197,7 +212,14 @@ bool play(const Action &a)
 
 // ---- The front end's entries --------------------------------------------------------------------
 
-void window_changed(HWND, WindowChange) {}
+// Only what a person would notice beyond the controls: the window coming forward.
+void window_changed(HWND, WindowChange what)
+{
+    if (what != WindowChange::Activate)
+        return;
+    const std::string token = ws_take_activation_token();
+    run->line(token.empty() ? std::string("activate") : "activate token=" + quote(token));
+}
 
 int message_box(HWND, const char *text, const char *caption, UINT style)
 {

@@ -74,6 +74,36 @@ std::string with_default_extension(const std::string &path, const std::string &d
     return path + "." + (defExt[0] == '.' ? defExt.substr(1) : defExt);
 }
 
+// Whether a pattern list holds only the DOS program patterns, which mean "files you may
+// execute" on this platform.
+bool program_patterns(const std::string &patterns)
+{
+    static const char *const kProgram[] = {"*.exe", "*.pif", "*.com", "*.bat"};
+    bool any = false;
+    std::size_t i = 0;
+    while (i <= patterns.size()) {
+        std::size_t j = patterns.find(';', i);
+        if (j == std::string::npos)
+            j = patterns.size();
+        std::string p = patterns.substr(i, j - i);
+        const std::size_t first = p.find_first_not_of(" \t");
+        p = first == std::string::npos ? std::string() : p.substr(first, p.find_last_not_of(" \t") - first + 1);
+        for (char &c : p)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        if (!p.empty()) {
+            bool known = false;
+            for (const char *k : kProgram)
+                known = known || p == k;
+            if (!known)
+                return false;
+            any = true;
+        }
+        i = j + 1;
+    }
+    return any;
+}
+
 std::vector<FileFilter> parse_filter(const char *list)
 {
     std::vector<FileFilter> out;
@@ -85,6 +115,7 @@ std::vector<FileFilter> parse_filter(const char *list)
         list += f.label.size() + 1;
         f.pattern = list;
         list += f.pattern.size() + 1;
+        f.executables = program_patterns(f.pattern);
         out.push_back(std::move(f));
         if (out.back().pattern.empty())
             break;

@@ -35,12 +35,17 @@ enum class WindowChange {
     Focus,      // it gained the keyboard focus (GetFocus answers it)
     Repaint,    // InvalidateRect / UpdateWindow: draw it again
     Destroyed,  // it is gone; the handle is no longer valid (IsWindow answers 0)
+    Activate,   // bring it to the front and activate it (a second start or a drop asked for
+                // it); ws_activation_token() holds the launcher's token, if any
 };
 
 // One label/pattern pair of a file dialog's type list ("All Files (*.*)", "*.*").
 struct FileFilter {
     std::string label;
     std::string pattern;   // DOS patterns separated by ';': "*.exe;*.com"; "*.*" matches all
+    // The DOS program patterns (*.exe;*.pif;*.com;*.bat, in any order and case) mean "files you
+    // may execute" here: the entry lists folders and executable files, whatever their names.
+    bool executables = false;
 };
 
 // What GetOpenFileName asks the front end to show.
@@ -106,6 +111,14 @@ bool ws_system_command(HWND window, UINT command, int x = 0, int y = 0);
 // WM_ENDSESSION with wParam 1 when all agreed and ends is true, else 0. Answers true when the
 // session really ends: the process must then exit with code 0.
 bool ws_end_session(bool ends);
+// A second start handed over its command line (and the launcher's activation token, "" when
+// none), or a document was dropped onto the window (token ""): every dialog of the program is
+// restored when minimised, gets WM_OPENDOCUMENT with a non-empty name, and is activated.
+// Answers false when there is no dialog to take it.
+bool ws_hand_over(const std::string &cmdLine, const std::string &token);
+// A command of a push button's context menu (TOOLMENU_CHOOSE, TOOLMENU_NONE), sent to its
+// dialog as WM_TOOLMENU. Answers false when the control has no such menu.
+bool ws_tool_command(HWND control, LPARAM command);
 
 // ---- Queries ----------------------------------------------------------------------------------
 
@@ -136,6 +149,15 @@ HWND ws_owner(HWND hwnd);                     // a top-level window's owner, els
 bool ws_hidden_by_owner(HWND hwnd);           // hidden only because its owner is minimised
 std::size_t ws_edit_capacity(HWND edit);      // characters (ES_AUTOHSCROLL: bytes) it accepts
 // IsWindow, IsWindowVisible, IsIconic, GetFocus, GetParent (win.h) answer the rest.
+
+// Whether a push button starts a program and so has the context menu of ws_tool_command.
+bool ws_has_tool_menu(HWND control);
+// What a push button's tooltip says (the program answers WM_TOOLTIPTEXT); "" for none.
+std::string ws_tooltip(HWND control);
+// The interface language the program set with SetThreadUILanguage: true for German.
+bool ws_ui_german();
+// The activation token of the latest hand-over ("" when none); reading it uses it up.
+std::string ws_take_activation_token();
 
 // The answer of a closed message box of that style: IDCANCEL where it has Cancel, else IDOK
 // (a Yes/No box, which cannot be closed, answers IDNO).

@@ -1,0 +1,47 @@
+// The hand-over of a second start's command line to the running kavsh.
+//
+// The running kavsh listens on a Unix socket, "kavsh.sock", in the folder of its instance lock
+// (instance_lock_folder()), made owner-only. Calling sequence:
+//
+//   first start:   instance_acquire() == 1, then handover_listen(); the front end watches
+//                  handover_fd() and, when it is readable, calls handover_accept(); a request
+//                  it got is taken (ws_hand_over) and answered with handover_answer().
+//   second start:  instance_acquire() == 0, then handover_send(); it ends once answered.
+//   at exit:       handover_stop() closes the socket and removes it.
+//
+// One request: the line "KAVSH-OPEN 1 T C\n", then T bytes of the launcher's activation token
+// and C bytes of the command line; the answer is "ok\n". Only a peer of the same user is heard
+// (SO_PEERCRED) and only a socket of the same user is spoken to; anything malformed, too big or
+// too slow is dropped unanswered. A socket left by a crashed kavsh is replaced by the next first
+// start; a file that is no socket, or one of another user, is left alone (no hand-over then).
+#pragma once
+
+#include <string>
+
+struct HandoverRequest {
+    int fd = -1;              // the connection, open until handover_answer
+    std::string token;        // XDG_ACTIVATION_TOKEN or DESKTOP_STARTUP_ID of the second start
+    std::string cmdLine;      // its command line
+};
+
+// The socket's path in folder ("" when the name would not fit a socket address).
+std::string handover_path(const std::string &folder);
+
+// Starts listening beside the lock. 1 when listening, 0 when no hand-over can be offered.
+int handover_listen(void);
+// The listening socket (non-blocking), or -1.
+int handover_fd(void);
+// Takes one waiting connection. 1 with a well-formed request of this user in req (answer it),
+// 0 when there was none or it was dropped.
+int handover_accept(HandoverRequest &req);
+// Tells the second start that its request was taken, and closes the connection.
+void handover_answer(HandoverRequest &req);
+// Closes the listening socket and removes it.
+void handover_stop(void);
+
+// Hands cmdLine and token to the kavsh listening in the lock's folder and waits at most
+// timeoutMs for its answer. 1 when it answered, 0 otherwise (nothing listens, a foreign socket).
+int handover_send(const std::string &cmdLine, const std::string &token, int timeoutMs);
+// handover_send to the socket at path.
+int handover_send_to(const std::string &path, const std::string &cmdLine, const std::string &token,
+                     int timeoutMs);
