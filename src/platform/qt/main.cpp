@@ -27,6 +27,10 @@ int main(int argc, char **argv)
     // file named like a Qt option ("-style") stays a file name.
     int qtArgc = 1;
     char *qtArgv[] = {argv[0], nullptr};
+    // The application ID is the desktop entry's name, so the desktop shows kavsh's icon and
+    // groups its window with the launcher (Wayland's app_id, X's WM_CLASS).
+    QApplication::setApplicationName(QStringLiteral("kavsh"));
+    QApplication::setDesktopFileName(QStringLiteral("kavsh"));
     QApplication app(qtArgc, qtArgv);
     kavsh_qt::release_display_probe();
     QApplication::setQuitOnLastWindowClosed(false);

@@ -28,4 +28,20 @@ BaseUnits base_units(const QFont &font)
     return b;
 }
 
+QFont fitting_dialog_font(const char *typeFace, int pointSize, int cx, int cy, const QSize &available)
+{
+    QFont font = dialog_font(typeFace, pointSize);
+    if (cx <= 0 || cy <= 0 || available.isEmpty())
+        return font;
+    for (qreal points = font.pointSizeF(); points >= 4.0; points -= 0.5) {
+        font.setPointSizeF(points);
+        const BaseUnits b = base_units(font);
+        if (du_to_px_x(cx, b) + kFrameWidth <= available.width() &&
+            du_to_px_y(cy, b) + kFrameHeight <= available.height())
+            return font;
+    }
+    font.setPointSizeF(4.0); // nothing fits: the smallest readable size
+    return font;
+}
+
 } // namespace kavsh_qt

@@ -1,5 +1,6 @@
 #include "platform/qt/qt_frontend.h"
 
+#include "platform/qt/activation.h"
 #include "platform/qt/boxes.h"
 #include "platform/qt/bench_hook.h"
 #include "platform/qt/help.h"
@@ -7,13 +8,40 @@
 #include "platform/qt/registry.h"
 #include "platform/qt/widgets.h"
 
+#include "platform/os/handover.h"
+
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <QWindow>
+
+#include <deque>
 
 namespace kavsh_qt {
 namespace {
 
 bool g_stopped = false;
+
+// The dialog font: the template's, stepped down where the dialog would not fit the screen.
+// Chosen when the window system first asks for the base units.
+QFont g_dialogFont;
+bool g_fontChosen = false;
+
+const QFont &chosen_dialog_font()
+{
+    if (!g_fontChosen) {
+        g_fontChosen = true;
+        int cx = 0, cy = 0;
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        if (ws_dialog_template_size(&cx, &cy) && screen)
+            g_dialogFont = fitting_dialog_font("MS Sans Serif", 8, cx, cy, screen->availableGeometry().size());
+        else
+            g_dialogFont = dialog_font("MS Sans Serif", 8);
+    }
+    return g_dialogFont;
+}
 
 QString text_of(HWND hwnd) { return QString::fromStdString(ws_text(hwnd)); }
 
@@ -95,7 +123,7 @@ void created(HWND hwnd)
         if (ws_kind(hwnd) != WindowKind::Dialog)
             return;
         auto *dlg = new DialogWindow(hwnd);
-        dlg->setFont(dialog_font("MS Sans Serif", 8));
+        dlg->setFont(chosen_dialog_font());
         dlg->setWindowTitle(text_of(hwnd));
         place_top_level(dlg, hwnd);
         w = dlg;
@@ -141,6 +169,18 @@ void shown(QWidget *w, HWND hwnd, bool visible)
     } else {
         w->hide();
     }
+}
+
+// Raises and activates a top-level window, restoring it when minimised, with the launcher's
+// token where the desktop wants one before it lets a window come forward.
+void bring_forward(QWidget *w, const std::string &token)
+{
+    if (w->isMinimized())
+        w->showNormal();
+    if (!token.empty())
+        use_activation_token(w, token);
+    w->raise();
+    w->activateWindow();
 }
 
 void window_changed(HWND hwnd, WindowChange what)
@@ -192,6 +232,10 @@ void window_changed(HWND hwnd, WindowChange what)
     case WindowChange::Repaint:
         w->update();
         break;
+    case WindowChange::Activate:
+        if (w->isWindow())
+            bring_forward(w, ws_take_activation_token());
+        break;
     case WindowChange::Destroyed:
         forget_widget(hwnd);
         // The widget may be inside one of its own event handlers (a close from its title bar).
@@ -201,10 +245,46 @@ void window_changed(HWND hwnd, WindowChange what)
     }
 }
 
+// Hand-overs read from the socket, waiting while a modal box or dialog is open: the program is
+// inside that box and takes a new source only once it has returned.
+std::deque<HandoverRequest> g_handovers;
+
+void take_handovers()
+{
+    while (!g_handovers.empty() && !QApplication::activeModalWidget()) {
+        HandoverRequest req = std::move(g_handovers.front());
+        g_handovers.pop_front();
+        ws_hand_over(req.cmdLine, req.token);
+        handover_answer(req);
+    }
+    if (!g_handovers.empty())
+        QTimer::singleShot(100, qApp, take_handovers);
+}
+
+// Watches the hand-over socket from Qt's event loop once the program listens on it.
+void watch_handovers()
+{
+    static QSocketNotifier *notifier = nullptr;
+    if (notifier && notifier->socket() != qintptr(handover_fd())) {
+        delete notifier; // a later run of the program listens anew
+        notifier = nullptr;
+    }
+    if (notifier || handover_fd() < 0)
+        return;
+    notifier = new QSocketNotifier(qintptr(handover_fd()), QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+        HandoverRequest req;
+        while (handover_accept(req))
+            g_handovers.push_back(std::move(req));
+        take_handovers();
+    });
+}
+
 bool wait_for_input()
 {
     if (g_stopped)
         return false;
+    watch_handovers();
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return !g_stopped;
@@ -212,7 +292,7 @@ bool wait_for_input()
 
 void base_units(int *cx, int *cy)
 {
-    static const BaseUnits units = kavsh_qt::base_units(dialog_font("MS Sans Serif", 8));
+    static const BaseUnits units = kavsh_qt::base_units(chosen_dialog_font());
     *cx = units.cx;
     *cy = units.cy;
 }

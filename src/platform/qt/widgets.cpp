@@ -2,7 +2,15 @@
 
 #include "platform/qt/registry.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHelpEvent>
+#include <QMimeData>
+#include <QToolTip>
+#include <QUrl>
 #include <QFocusEvent>
 #include <QIcon>
 #include <QMoveEvent>
@@ -127,6 +135,33 @@ DialogWindow::DialogWindow(HWND hwnd)
 {
     // The background shade covers the whole client area; nothing else needs filling.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAcceptDrops(true);
+}
+
+// The first local file of a drag, or "" when it brings none.
+static QString dropped_file(const QMimeData *data)
+{
+    if (!data || !data->hasUrls())
+        return QString();
+    for (const QUrl &url : data->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            return url.toLocalFile();
+    return QString();
+}
+
+void DialogWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!dropped_file(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void DialogWindow::dropEvent(QDropEvent *event)
+{
+    const QString file = dropped_file(event->mimeData());
+    if (file.isEmpty())
+        return;
+    event->acceptProposedAction();
+    ws_hand_over(file.toStdString(), std::string());
 }
 
 void DialogWindow::closeEvent(QCloseEvent *event)
@@ -247,8 +282,9 @@ void PushButton::paintEvent(QPaintEvent *)
                          : palette().color(QPalette::Disabled, QPalette::ButtonText));
     // Bold by drawing the dialog font's text twice, a pixel apart: the same look as a bold
     // face without loading one more font before the window can show.
-    p.drawText(tr, Qt::AlignCenter | Qt::TextSingleLine, text());
-    p.drawText(tr.translated(1, 0), Qt::AlignCenter | Qt::TextSingleLine, text());
+    const QString caption = shownCaption(tr.width());
+    p.drawText(tr, Qt::AlignCenter | Qt::TextSingleLine, caption);
+    p.drawText(tr.translated(1, 0), Qt::AlignCenter | Qt::TextSingleLine, caption);
     if (hasFocus())
         focus_rect(p, r.adjusted(3, 3, -3, -3));
 }
@@ -257,6 +293,58 @@ void PushButton::focusInEvent(QFocusEvent *event)
 {
     QPushButton::focusInEvent(event);
     report_focus(hwnd_, event);
+}
+
+QString PushButton::shownCaption(int width) const
+{
+    // One pixel goes to the second, bold stroke.
+    return fontMetrics().elidedText(text(), Qt::ElideMiddle, qMax(0, width - 1));
+}
+
+bool PushButton::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QPushButton::event(event);
+    // What the program says the button starts; else the whole caption where it is elided.
+    QString tip = QString::fromStdString(ws_tooltip(hwnd_));
+    if (tip.isEmpty() && shownCaption(width() - 4) != text())
+        tip = text();
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tip, this);
+    }
+    return true;
+}
+
+QMenu *PushButton::makeToolMenu()
+{
+    if (!ws_has_tool_menu(hwnd_))
+        return nullptr;
+    const bool de = ws_ui_german();
+    auto *menu = new QMenu(this);
+    const HWND hwnd = hwnd_;
+    // The command runs once the menu has closed, so its picker is not shown above the menu.
+    menu->addAction(de ? QStringLiteral("Anderes Programm wählen…") : QStringLiteral("Choose another program…"),
+                    menu, [hwnd] { QTimer::singleShot(0, qApp, [hwnd] { ws_tool_command(hwnd, TOOLMENU_CHOOSE); }); });
+    menu->addAction(de ? QStringLiteral("Kein Programm verwenden") : QStringLiteral("Use no program"),
+                    menu, [hwnd] { QTimer::singleShot(0, qApp, [hwnd] { ws_tool_command(hwnd, TOOLMENU_NONE); }); });
+    return menu;
+}
+
+void PushButton::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = makeToolMenu();
+    if (!menu) {
+        event->ignore();
+        return;
+    }
+    // The menu key opens it at the button, the mouse where it was pressed.
+    const QPoint at = event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                                   : mapToGlobal(rect().center());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(at);
 }
 
 // ---- Check box --------------------------------------------------------------------------------

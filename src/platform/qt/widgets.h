@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
@@ -28,6 +29,9 @@ public:
     HWND hwnd() const { return hwnd_; }
 
 protected:
+    // A document dropped from a file manager is taken as a second start's name.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -52,11 +56,20 @@ private:
     QString caption_;
 };
 
+// A push button draws its caption elided in the middle when it is too long. A button that starts
+// a program shows what it would start in its tooltip and has a context menu (right mouse button,
+// menu key) to choose another program or none.
 class PushButton : public QPushButton {
 public:
     PushButton(HWND hwnd, bool isDefault, QWidget *parent);
+    // The caption as drawn: the whole text, or its middle elided to fit width pixels.
+    QString shownCaption(int width) const;
+    // The context menu of a program button, in the interface language (null for other buttons).
+    QMenu *makeToolMenu();
 
 protected:
+    bool event(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }

@@ -62,10 +62,25 @@ FARPROC MakeProcInstance(DLGPROC proc, HINSTANCE) { return proc; }
 
 void FreeProcInstance(FARPROC) {}
 
+namespace {
+int templateCx = 0, templateCy = 0; // the size of the latest dialog template, dialog units
+}
+
+bool ws_dialog_template_size(int *cx, int *cy)
+{
+    *cx = templateCx;
+    *cy = templateCy;
+    return templateCx > 0 && templateCy > 0;
+}
+
 HWND CreateDialogIndirect(HINSTANCE, const DLGTEMPLATE *tmpl, HWND owner, DLGPROC proc)
 {
     if (!tmpl || (tmpl->cdit > 0 && !tmpl->items) || (owner && !IsWindow(owner)))
         return nullptr;
+    // Known before the first conversion asks the front end for its base units, so the front end
+    // can pick a font at which the whole dialog fits the screen.
+    templateCx = tmpl->cx;
+    templateCy = tmpl->cy;
 
     // The dialog's client area has the template's size; a dialog is placed relative to its
     // owner's client area.

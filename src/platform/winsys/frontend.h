@@ -152,6 +152,9 @@ std::size_t ws_edit_capacity(HWND edit);      // characters (ES_AUTOHSCROLL: byt
 
 // Whether a push button starts a program and so has the context menu of ws_tool_command.
 bool ws_has_tool_menu(HWND control);
+// The size in dialog units of the dialog template being (or last) created; false before any.
+// dialog_base_units may read it to choose a font at which that dialog fits the screen.
+bool ws_dialog_template_size(int *cx, int *cy);
 // What a push button's tooltip says (the program answers WM_TOOLTIPTEXT); "" for none.
 std::string ws_tooltip(HWND control);
 // The interface language the program set with SetThreadUILanguage: true for German.
