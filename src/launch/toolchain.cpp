@@ -19,6 +19,8 @@
 #include "platform/os/crt.h"
 #include "resource.h"
 
+#include <cstring>
+
 typedef char PROGRAM_FIELD[PROGRAM_SIZE];
 typedef char SWITCH_FIELD[SWITCH_SIZE];
 
@@ -309,6 +311,9 @@ static int button_command(const TOOLBUTTON *b, const char *file, char cmd[CMDLIN
             fsplit(name, drive, path, base, ext);
             if (drive[0] != '\0' || path[0] != '\0')
                 text_format(folder, sizeof folder, "%s%s", drive, path);
+            std::size_t n = std::strlen(folder);
+            if (n > 1 && folder[n - 1] == '/')
+                folder[n - 1] = '\0';
         }
         if (b->tool->unix_switch && is_true(fc.*(b->tool->unix_switch)))
             backslash2slash(name);
