@@ -167,6 +167,15 @@ void write_ini_form(const char *key, FORMCONFIG *cfg)
     settings_save_failed = static_cast<short>(before | settings_save_failed);
 }
 
+void write_form_field(const char *section, FORMCONFIG *cfg, const char *field)
+{
+    FORMFIELD fields[17];
+    form_fields(cfg, fields);
+    for (const FORMFIELD &f : fields)
+        if (f.text == field)
+            write_value(section, f.key, f.text);
+}
+
 // The built-in defaults, applied to fields still empty after reading.
 struct DEFAULTVALUE {
     short format;

@@ -18,6 +18,10 @@ void read_ini(void);
 void write_ini(void);
 void read_ini_form(const char *key, FORMCONFIG *cfg);
 void write_ini_form(const char *key, FORMCONFIG *cfg);
+// Writes the key of section that holds field (a member of cfg) at once, an empty value too:
+// a program the user cleared must not come back from the file, which write_ini_form leaves
+// alone for an empty field.
+void write_form_field(const char *section, FORMCONFIG *cfg, const char *field);
 
 // 1 once a profile write of this run has failed (the file then keeps its old content); the
 // shutdown tells the user once.

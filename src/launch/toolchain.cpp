@@ -7,6 +7,8 @@
 #include "launch/toolchain.h"
 
 #include "config/config.h"
+#include "config/settings.h"
+#include "core/formats.h"
 #include "core/cmdline.h"
 #include "core/state.h"
 #include "core/text.h"
@@ -246,6 +248,8 @@ void forget_tool(HWND hWnd, int id)
         (fc.*(b->tool->slot))[0] = '\0';
         fc.formconfig_changed = 1;
         set_form_config(destformat, &fc);
+        if (FORMCONFIG *rec = form_record(destformat))
+            write_form_field(find_format(destformat)->profile, rec, rec->*(b->tool->slot));
     }
     adjust_buttons(hWnd);
 }

@@ -116,39 +116,6 @@ TEST(QtBoxes, InfoAndLanguageBoxesOfTheProgramAreAnsweredThroughQt)
     });
 }
 
-namespace {
-
-// The file dialog's name field.
-QLineEdit *name_field(QFileDialog *fd) { return fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")); }
-
-void press_open(QFileDialog *fd)
-{
-    auto *box = fd->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-    ASSERT_NE(box, nullptr);
-    QPushButton *open = box->button(QDialogButtonBox::Open);
-    ASSERT_NE(open, nullptr);
-    // The dialog reads its folder in the background; Open waits for the typed name to be seen.
-    ASSERT_TRUE(QTest::qWaitFor([open] { return open->isEnabled(); }, 5000));
-    open->click();
-}
-
-// Types a name into the dialog's name field as a person would.
-void type_name(QFileDialog *fd, const QString &name)
-{
-    QLineEdit *field = name_field(fd);
-    ASSERT_NE(field, nullptr);
-    field->selectAll();
-    QTest::keyClicks(field, name);
-}
-
-struct CwdGuard {
-    char saved[4096];
-    CwdGuard() { EXPECT_NE(getcwd(saved, sizeof saved), nullptr); }
-    ~CwdGuard() { EXPECT_EQ(chdir(saved), 0); }
-};
-
-} // namespace
-
 TEST(QtBoxes, SourcePickerShowsItsFiltersAndPresetAndHandsBackTheChoice)
 {
     CwdGuard cwd;

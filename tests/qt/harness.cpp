@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 extern std::string g_test_root; // set by main
 
@@ -92,5 +95,29 @@ void click(QWidget *w)
 }
 
 QString text_of(HWND hwnd) { return QString::fromStdString(ws_text(hwnd)); }
+
+QLineEdit *name_field(QFileDialog *fd) { return fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")); }
+
+void press_open(QFileDialog *fd)
+{
+    auto *box = fd->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    ASSERT_NE(box, nullptr);
+    QPushButton *open = box->button(QDialogButtonBox::Open);
+    ASSERT_NE(open, nullptr);
+    // The dialog reads its folder in the background; Open waits for the typed name to be seen.
+    ASSERT_TRUE(QTest::qWaitFor([open] { return open->isEnabled(); }, 5000));
+    open->click();
+}
+
+void type_name(QFileDialog *fd, const QString &name)
+{
+    QLineEdit *field = name_field(fd);
+    ASSERT_NE(field, nullptr);
+    field->selectAll();
+    QTest::keyClicks(field, name);
+}
+
+CwdGuard::CwdGuard() { EXPECT_NE(getcwd(saved, sizeof saved), nullptr); }
+CwdGuard::~CwdGuard() { EXPECT_EQ(chdir(saved), 0); }
 
 } // namespace qt_test

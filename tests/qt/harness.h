@@ -4,11 +4,19 @@
 
 #include "platform/winsys/frontend.h"
 
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
+#include <ostream>
 #include <string>
+
+// Lets GoogleTest print Qt's texts readably.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList &l, std::ostream *os) { *os << l.join(QLatin1Char('|')).toStdString(); }
 
 namespace qt_test {
 
@@ -34,5 +42,19 @@ void answer_modal(const std::function<void(QWidget *)> &act);
 void click(QWidget *w);
 
 QString text_of(HWND hwnd);
+
+// The file dialog's name field.
+QLineEdit *name_field(QFileDialog *fd);
+// Presses the file dialog's Open button once the dialog has seen the typed name.
+void press_open(QFileDialog *fd);
+// Types a name into the dialog's name field as a person would.
+void type_name(QFileDialog *fd, const QString &name);
+
+// Restores the current folder, which a file dialog's choice changes.
+struct CwdGuard {
+    char saved[4096];
+    CwdGuard();
+    ~CwdGuard();
+};
 
 } // namespace qt_test
