@@ -18,6 +18,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <functional>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -250,37 +253,139 @@ struct SocketFolderGuard {
 };
 } // namespace
 
+namespace {
+
+// A private X server on a display number of its own, stopped when the test ends.
+struct Xvfb {
+    const SocketFolderGuard socketFolder; // made before the server, gone after it
+    pid_t pid = -1;
+    std::string display;
+
+    bool start()
+    {
+        int p[2];
+        if (pipe(p) != 0)
+            return false;
+        pid = fork();
+        if (pid == 0) {
+            close(p[0]);
+            int devnull = open("/dev/null", O_RDWR);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            const std::string fd = std::to_string(p[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+                   "tcp", (char *)nullptr);
+            _exit(127);
+        }
+        close(p[1]);
+        std::string number;
+        char ch;
+        pollfd pfd{p[0], POLLIN, 0};
+        while (poll(&pfd, 1, 10000) > 0 && read(p[0], &ch, 1) == 1 && ch != '\n')
+            number += ch;
+        close(p[0]);
+        if (number.empty()) {
+            stop();
+            return false;
+        }
+        display = ":" + number;
+        return true;
+    }
+    void stop()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+    ~Xvfb() { stop(); }
+};
+
+// A Wayland compositor without a screen (weston's headless backend), stopped when the test ends.
+struct Weston {
+    pid_t pid = -1;
+    std::string socket;
+
+    bool start(const std::string &runtime)
+    {
+        socket = "kavsh-test-" + std::to_string(getpid());
+        pid = fork();
+        if (pid == 0) {
+            int devnull = open("/dev/null", O_RDWR);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            const std::string sock = "--socket=" + socket;
+            execlp("weston", "weston", "--backend=headless-backend.so", sock.c_str(), "--idle-time=0",
+                   (char *)nullptr);
+            _exit(127);
+        }
+        return wait_for_file(runtime + "/" + socket, std::chrono::seconds(10));
+    }
+    ~Weston()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// Leaves a socket at path with nobody listening, as a crashed kavsh would.
+void leave_stale_socket(const std::string &path)
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    close(fd);
+}
+
+// Runs a kavsh on the display env names, then a second one with a name and the launcher's
+// token: the second ends with 0 once the first has taken its name, which the first's settings
+// show after it ended.
+void second_start_hands_over(Env env, const char *tokenName, const std::function<bool()> &windowShown)
+{
+    const std::string config = qt_test::fresh_dir("config"), runtime = env["XDG_RUNTIME_DIR"].value();
+    env["XDG_CONFIG_HOME"] = config;
+    // What a crashed kavsh left behind does not keep the new one from listening.
+    leave_stale_socket(runtime + "/kavsh.sock");
+    Child first = spawn({KAVSH_PROGRAM, "/docs/first.k"}, env);
+    ASSERT_GT(first.pid, 0);
+    const bool shown = windowShown();
+    int status = -1;
+    std::string secondErr;
+    if (shown) {
+        env[tokenName] = "kavsh-test-launch_TIME0";
+        Child second = spawn({KAVSH_PROGRAM, "/docs/second file.k"}, env);
+        ASSERT_GT(second.pid, 0);
+        status = wait_for(second.pid, std::chrono::seconds(20));
+        secondErr = read_all(second.err);
+    }
+    kill(first.pid, SIGTERM);
+    const int firstStatus = wait_for(first.pid, std::chrono::seconds(20));
+    const std::string err = read_all(first.err);
+    ASSERT_TRUE(shown) << "the first kavsh's window did not appear: " << err;
+    ASSERT_TRUE(WIFEXITED(status)) << secondErr;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << secondErr;
+    EXPECT_TRUE(WIFEXITED(firstStatus) && WEXITSTATUS(firstStatus) == 0) << err;
+    const std::string ini = slurp(config + "/kavsh.ini");
+    EXPECT_NE(ini.find("Source=/docs/second file.k\n"), std::string::npos) << "the running one took the name: " << ini;
+    EXPECT_NE(ini.find("Dest=/docs/second file.txt\n"), std::string::npos) << "and derived from it: " << ini;
+}
+
+} // namespace
+
 TEST(RealDisplay, MouseClicksOnXvfbChooseAFormatAndExit)
 {
     if (!on_path("Xvfb") || !on_path("xdotool"))
         GTEST_SKIP() << "needs Xvfb and xdotool to click a real window";
-    const SocketFolderGuard socketFolder;
-    int p[2];
-    ASSERT_EQ(pipe(p), 0);
-    const pid_t xvfb = fork();
-    if (xvfb == 0) {
-        close(p[0]);
-        int devnull = open("/dev/null", O_RDWR);
-        dup2(devnull, 1);
-        dup2(devnull, 2);
-        const std::string fd = std::to_string(p[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-               "tcp", (char *)nullptr);
-        _exit(127);
-    }
-    close(p[1]);
-    std::string number;
-    char ch;
-    pollfd pfd{p[0], POLLIN, 0};
-    while (poll(&pfd, 1, 10000) > 0 && read(p[0], &ch, 1) == 1 && ch != '\n')
-        number += ch;
-    close(p[0]);
-    if (number.empty()) {
-        kill(xvfb, SIGTERM);
-        waitpid(xvfb, nullptr, 0);
+    Xvfb xvfb;
+    if (!xvfb.start())
         GTEST_SKIP() << "Xvfb did not start";
-    }
-    const std::string display = ":" + number;
+    const std::string display = xvfb.display;
     const std::string config = qt_test::fresh_dir("config");
     Env env = private_env(config, runtime_dir());
     env["DISPLAY"] = display;
@@ -314,10 +419,46 @@ TEST(RealDisplay, MouseClicksOnXvfbChooseAFormatAndExit)
         status = wait_for(c.pid, std::chrono::milliseconds(0));
     }
     const std::string err = read_all(c.err);
-    kill(xvfb, SIGTERM);
-    waitpid(xvfb, nullptr, 0);
+    xvfb.stop();
     ASSERT_TRUE(WIFEXITED(status)) << "kavsh did not end on Exit: " << err;
     EXPECT_EQ(WEXITSTATUS(status), 0) << err;
     const std::string ini = slurp(config + "/kavsh.ini");
     EXPECT_NE(ini.find("Format=HTML"), std::string::npos) << "the click chose HTML: " << ini;
+}
+
+TEST(RealDisplay, SecondStartHandsItsNameToTheRunningWindowOnX)
+{
+    if (!on_path("Xvfb") || !on_path("xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    Xvfb xvfb;
+    if (!xvfb.start())
+        GTEST_SKIP() << "Xvfb did not start";
+    Env env = private_env(std::string(), runtime_dir());
+    env["DISPLAY"] = xvfb.display;
+    env["QT_QPA_PLATFORM"] = std::nullopt;
+    env["WAYLAND_DISPLAY"] = std::nullopt;
+    second_start_hands_over(env, "DESKTOP_STARTUP_ID", [&] {
+        const std::string x = "DISPLAY=" + xvfb.display + " timeout 20 xdotool ";
+        return !run_capture(x + "search --sync --onlyvisible --name '^KAV-Shell$' | head -1").empty();
+    });
+}
+
+TEST(RealDisplay, SecondStartHandsItsNameToTheRunningWindowOnWayland)
+{
+    if (!on_path("weston"))
+        GTEST_SKIP() << "needs weston for a headless Wayland compositor";
+    const std::string runtime = runtime_dir();
+    Weston weston;
+    if (!weston.start(runtime))
+        GTEST_SKIP() << "weston's headless backend did not start";
+    Env env = private_env(std::string(), runtime);
+    env["DISPLAY"] = std::nullopt;
+    env["QT_QPA_PLATFORM"] = "wayland";
+    env["WAYLAND_DISPLAY"] = weston.socket;
+    second_start_hands_over(env, "XDG_ACTIVATION_TOKEN", [&] {
+        // The lock comes just before the window; give the window its moment.
+        const bool locked = wait_for_file(runtime + "/kavsh.lock", std::chrono::seconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return locked;
+    });
 }
