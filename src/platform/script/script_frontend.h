@@ -6,6 +6,8 @@
 //   exec "COMMAND LINE" cwd="DIR" -> CODE           every WinExec, CODE its answer
 //   help "FILE" COMMAND                             every WinHelp
 //   show ID "TEXT" checked | unchecked | -          '-': the control has no check state
+//   activate                                        the window comes forward (a second start's
+//                                                   hand-over); activate token="T" with a token
 //   second -> CODE                                  a second start's exit code
 //   unused answer ...                               answers queued but never asked for
 //   exit CODE | running                             last line: the program ended, or is still
