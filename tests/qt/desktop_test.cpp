@@ -1,14 +1,18 @@
 // The desktop additions of the real window: the program picker lists what may be executed, the
 // program buttons' context menu and tooltips, middle-elided captions, the dialog font stepping
-// down on a small screen, and Qt's own texts in the interface language.
+// down on a small screen, Qt's own texts in the interface language, and a hand-over or a drop
+// taken as the source.
 #include "harness.h"
 
 #include "config/config.h"
 #include "core/state.h"
 #include "launch/pickers.h"
+#include "platform/qt/activation.h"
 #include "platform/qt/boxes.h"
 #include "platform/qt/metrics.h"
+#include "platform/qt/registry.h"
 #include "platform/qt/widgets.h"
+#include "ui/startup.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -16,6 +20,8 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -24,6 +30,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -310,4 +318,56 @@ TEST(QtDesktop, QtsOwnTextsFollowTheInterfaceLanguage)
     kavsh_qt::qt_file_dialog(rq);
     EXPECT_EQ(cancel, QStringLiteral("Abbrechen"));
     SetThreadUILanguage(LANGID_ENGLISH);
+}
+
+TEST(QtDesktop, HandOverRestoresTheMinimisedWindowAndTakesTheName)
+{
+    run_kavsh([&] {
+        QWidget *window = kavsh_qt::widget_for(dialog());
+        ASSERT_NE(window, nullptr);
+        ws_system_command(dialog(), SC_MINIMIZE);
+        ASSERT_TRUE(IsIconic(hWndMain));
+        ASSERT_TRUE(ws_hand_over("/docs/other file.k", ""));
+        EXPECT_FALSE(IsIconic(hWndMain)) << "restored";
+        EXPECT_FALSE(window->isMinimized());
+        EXPECT_STREQ(fsource, "/docs/other file.k");
+        EXPECT_STREQ(fdest, "/docs/other file.txt") << "derived as from a start-up name";
+        EXPECT_EQ(text_of(GetDlgItem(dialog(), 1011)), QStringLiteral("/docs/other file.k"));
+
+        // An empty command line only brings the window forward.
+        ASSERT_TRUE(ws_hand_over("", ""));
+        EXPECT_STREQ(fsource, "/docs/other file.k");
+    });
+}
+
+TEST(QtDesktop, DroppedDocumentIsTakenAsTheSource)
+{
+    run_kavsh([&] {
+        QWidget *window = kavsh_qt::widget_for(dialog());
+        ASSERT_NE(window, nullptr);
+        QMimeData data;
+        data.setUrls({QUrl(QStringLiteral("https://example.invalid/x.k")),
+                      QUrl::fromLocalFile(QStringLiteral("/docs/dropped.k"))});
+        const QPointF at(window->rect().center());
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &drop);
+        EXPECT_STREQ(fsource, "/docs/dropped.k") << "the first local file";
+        EXPECT_STREQ(fdest, "/docs/dropped.txt");
+
+        // Something that is no local file is not taken.
+        QMimeData text;
+        text.setText(QStringLiteral("/docs/typed.k"));
+        QDragEnterEvent refused(at.toPoint(), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &refused);
+        EXPECT_FALSE(refused.isAccepted());
+    });
+}
+
+TEST(QtDesktop, StartupNotificationEndsWithTheLaunchersIdEscaped)
+{
+    EXPECT_EQ(kavsh_qt::startup_remove_message("kavsh-1_TIME42"), QByteArray("remove: ID=kavsh-1_TIME42"));
+    EXPECT_EQ(kavsh_qt::startup_remove_message("a b\"c\\d"), QByteArray("remove: ID=a\\ b\\\"c\\\\d"));
 }

@@ -7,23 +7,12 @@
 #include "platform/win.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 namespace {
 
 // How long a second start waits for the running kavsh to take its command line.
 constexpr int kHandoverTimeoutMs = 5000;
-
-// The launcher's token that lets the running window come forward: Wayland's activation token,
-// else X's startup notification ID.
-std::string activation_token()
-{
-    for (const char *name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"})
-        if (const char *v = std::getenv(name); v && *v)
-            return v;
-    return std::string();
-}
 
 } // namespace
 
@@ -41,7 +30,7 @@ int run_program(int argc, char **argv)
     // running one gets this start's command line.
     HINSTANCE previous = instance_acquire() ? nullptr : reinterpret_cast<HINSTANCE>(std::uintptr_t{2});
     if (previous)
-        handover_send(cmdLine, activation_token(), kHandoverTimeoutMs);
+        handover_send(cmdLine, handover_launch_token(), kHandoverTimeoutMs);
     else
         handover_listen();
     const int code = WinMain(instance, previous, cmdLine.c_str(), SW_SHOW);

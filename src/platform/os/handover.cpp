@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -134,6 +135,17 @@ bool plausible_token(const std::string &token)
 }
 
 } // namespace
+
+const std::string &handover_launch_token(void)
+{
+    static const std::string token = [] {
+        for (const char *name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"})
+            if (const char *v = std::getenv(name); v && *v)
+                return std::string(v);
+        return std::string();
+    }();
+    return token;
+}
 
 std::string handover_path(const std::string &folder)
 {

@@ -24,6 +24,11 @@ struct HandoverRequest {
     std::string cmdLine;      // its command line
 };
 
+// The launcher's token of this start: Wayland's XDG_ACTIVATION_TOKEN, else X's
+// DESKTOP_STARTUP_ID ("" when none). Read once, at the first call: a front end calls it before
+// its toolkit takes the variables out of the environment.
+const std::string &handover_launch_token(void);
+
 // The socket's path in folder ("" when the name would not fit a socket address).
 std::string handover_path(const std::string &folder);
 

@@ -1,5 +1,6 @@
 // kavsh: the program in a real desktop window.
 #include "platform/entry/run_program.h"
+#include "platform/os/handover.h"
 #include "platform/winsys/frontend.h"
 #include "platform/qt/display_check.h"
 #include "platform/qt/qt_frontend.h"
@@ -27,6 +28,9 @@ int main(int argc, char **argv)
     // file named like a Qt option ("-style") stays a file name.
     int qtArgc = 1;
     char *qtArgv[] = {argv[0], nullptr};
+    // Qt takes the launcher's token out of the environment as it starts; a second start must
+    // still hand it to the running kavsh.
+    handover_launch_token();
     // The application ID is the desktop entry's name, so the desktop shows kavsh's icon and
     // groups its window with the launcher (Wayland's app_id, X's WM_CLASS).
     QApplication::setApplicationName(QStringLiteral("kavsh"));
