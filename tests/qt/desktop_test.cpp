@@ -79,14 +79,6 @@ std::string profile(const char *text)
     return dir;
 }
 
-std::string slurp(const std::string &path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Opens a button's context menu as a right click (or the menu key) would; the menu shown, or
 // null when none came.
 QMenu *open_menu(QWidget *button, QContextMenuEvent::Reason reason = QContextMenuEvent::Mouse)

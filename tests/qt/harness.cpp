@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,6 +97,14 @@ void click(QWidget *w)
 }
 
 QString text_of(HWND hwnd) { return QString::fromStdString(ws_text(hwnd)); }
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 QLineEdit *name_field(QFileDialog *fd) { return fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")); }
 

@@ -43,6 +43,9 @@ void click(QWidget *w);
 
 QString text_of(HWND hwnd);
 
+// A file's whole content ("" when it cannot be read).
+std::string slurp(const std::string &path);
+
 // The file dialog's name field.
 QLineEdit *name_field(QFileDialog *fd);
 // Presses the file dialog's Open button once the dialog has seen the typed name.

@@ -113,14 +113,6 @@ bool wait_for_file(const std::string &path, std::chrono::milliseconds timeout)
     return false;
 }
 
-std::string slurp(const std::string &path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void write_file(const std::string &path, const std::string &content)
 {
     std::ofstream out(path);
@@ -225,7 +217,7 @@ TEST_P(SessionSignal, WritesTheSettingsAndExitsZero)
     const std::string err = read_all(c.err);
     ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal instead of ending the session: " << err;
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    const std::string ini = slurp(config + "/kavsh.ini");
+    const std::string ini = qt_test::slurp(config + "/kavsh.ini");
     EXPECT_NE(ini.find("Format=HTML"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Language=Deutsch"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Logfile=FALSE"), std::string::npos) << "the whole [Shell] section was written: " << ini;
@@ -371,7 +363,7 @@ void second_start_hands_over(Env env, const char *tokenName, const std::function
     ASSERT_TRUE(WIFEXITED(status)) << secondErr;
     EXPECT_EQ(WEXITSTATUS(status), 0) << secondErr;
     EXPECT_TRUE(WIFEXITED(firstStatus) && WEXITSTATUS(firstStatus) == 0) << err;
-    const std::string ini = slurp(config + "/kavsh.ini");
+    const std::string ini = qt_test::slurp(config + "/kavsh.ini");
     EXPECT_NE(ini.find("Source=/docs/second file.k\n"), std::string::npos) << "the running one took the name: " << ini;
     EXPECT_NE(ini.find("Dest=/docs/second file.txt\n"), std::string::npos) << "and derived from it: " << ini;
 }
@@ -422,7 +414,7 @@ TEST(RealDisplay, MouseClicksOnXvfbChooseAFormatAndExit)
     xvfb.stop();
     ASSERT_TRUE(WIFEXITED(status)) << "kavsh did not end on Exit: " << err;
     EXPECT_EQ(WEXITSTATUS(status), 0) << err;
-    const std::string ini = slurp(config + "/kavsh.ini");
+    const std::string ini = qt_test::slurp(config + "/kavsh.ini");
     EXPECT_NE(ini.find("Format=HTML"), std::string::npos) << "the click chose HTML: " << ini;
 }
 

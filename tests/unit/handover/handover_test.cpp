@@ -68,6 +68,17 @@ protected:
         return false;
     }
 
+    // A second start with cmdLine reaches the listener and sees the answer.
+    void expect_handed_over(const std::string &cmdLine)
+    {
+        pid_t second = second_start(cmdLine, "");
+        HandoverRequest req;
+        ASSERT_TRUE(accept_one(req));
+        EXPECT_EQ(req.cmdLine, cmdLine);
+        handover_answer(req);
+        EXPECT_EQ(exit_status(second), 0);
+    }
+
     static int exit_status(pid_t pid)
     {
         int status = 0;
@@ -141,12 +152,7 @@ TEST_F(Handover, StaleSocketNeverBlocksAStart)
     // The next first start replaces it and listens.
     ASSERT_EQ(instance_acquire(), 1);
     ASSERT_EQ(handover_listen(), 1);
-    pid_t second = second_start("/y.k", "");
-    HandoverRequest req;
-    ASSERT_TRUE(accept_one(req));
-    EXPECT_EQ(req.cmdLine, "/y.k");
-    handover_answer(req);
-    EXPECT_EQ(exit_status(second), 0);
+    expect_handed_over("/y.k");
 }
 
 TEST_F(Handover, SomethingElseAtThePathIsLeftAloneAndNotSpokenTo)
@@ -202,12 +208,7 @@ TEST_F(Handover, GarbageIsDroppedAndTheListenerGoesOn)
         EXPECT_LE(::read(fd, reply, sizeof reply), 0) << "no answer to garbage: " << g;
         ::close(fd);
     }
-    pid_t second = second_start("/after.k", "");
-    HandoverRequest req;
-    ASSERT_TRUE(accept_one(req));
-    EXPECT_EQ(req.cmdLine, "/after.k");
-    handover_answer(req);
-    EXPECT_EQ(exit_status(second), 0);
+    expect_handed_over("/after.k");
 }
 
 TEST_F(Handover, RequestOfAnotherUserIsNotTaken)
