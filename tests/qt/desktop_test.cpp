@@ -187,8 +187,12 @@ TEST(QtDesktop, ContextMenuChoosesAnotherProgramOrNoneAndTheProfileKeepsIt)
         EXPECT_EQ(text_of(GetDlgItem(dialog(), 1024)), QStringLiteral("newviewer"));
 
         // The menu key opens the same menu; "Use no program" clears it, so the next press asks.
-        menu = open_menu(button, QContextMenuEvent::Keyboard);
-        ASSERT_NE(menu, nullptr) << "the menu key opens the menu";
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Menu);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 1000))
+            << "the menu key opens the menu";
+        menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
         menu->actions().at(1)->trigger();
         menu->close();
         EXPECT_TRUE(QTest::qWaitFor([] { return app_dest_of_ascii().empty(); }, 5000));
@@ -201,13 +205,14 @@ TEST(QtDesktop, ContextMenuChoosesAnotherProgramOrNoneAndTheProfileKeepsIt)
     EXPECT_NE(ini.find("DestApp=\n"), std::string::npos) << "[" << ini << "]";
 }
 
-TEST(QtDesktop, ContextMenuSpeaksGerman)
+TEST(QtDesktop, ContextMenuAndTooltipSpeakGerman)
 {
     run_kavsh([&] {
         QMenu *menu = open_menu(control(1014));
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(texts(menu), (QStringList{QStringLiteral("Anderes Programm wählen…"), QStringLiteral("Kein Programm verwenden")}));
         menu->close();
+        EXPECT_EQ(tooltip_of(control(1014)), QStringLiteral("fragt bei der ersten Benutzung nach einem Programm"));
     }, profile("[Shell]\nLanguage=Deutsch\n"));
 }
 

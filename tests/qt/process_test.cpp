@@ -430,8 +430,17 @@ TEST(RealDisplay, SecondStartHandsItsNameToTheRunningWindowOnX)
     env["QT_QPA_PLATFORM"] = std::nullopt;
     env["WAYLAND_DISPLAY"] = std::nullopt;
     second_start_hands_over(env, "DESKTOP_STARTUP_ID", [&] {
-        const std::string x = "DISPLAY=" + xvfb.display + " timeout 20 xdotool ";
-        return !run_capture(x + "search --sync --onlyvisible --name '^KAV-Shell$' | head -1").empty();
+        const std::string x = "DISPLAY=" + xvfb.display + " timeout 20 ";
+        std::string id = run_capture(x + "xdotool search --sync --onlyvisible --name '^KAV-Shell$' | head -1");
+        while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
+            id.pop_back();
+        if (id.empty())
+            return false;
+        // The desktop groups the window with its launcher by the desktop entry's name.
+        if (on_path("xprop")) {
+            EXPECT_NE(run_capture(x + "xprop -id " + id + " WM_CLASS").find("\"kavsh\""), std::string::npos);
+        }
+        return true;
     });
 }
 

@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QToolTip>
 #include <QUrl>
@@ -333,18 +334,34 @@ QMenu *PushButton::makeToolMenu()
     return menu;
 }
 
-void PushButton::contextMenuEvent(QContextMenuEvent *event)
+// Shows the tool menu at a screen point; false for a button without one.
+static bool popup_tool_menu(PushButton *button, const QPoint &at)
 {
-    QMenu *menu = makeToolMenu();
-    if (!menu) {
-        event->ignore();
-        return;
-    }
-    // The menu key opens it at the button, the mouse where it was pressed.
-    const QPoint at = event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
-                                                                   : mapToGlobal(rect().center());
+    QMenu *menu = button->makeToolMenu();
+    if (!menu)
+        return false;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(at);
+    return true;
+}
+
+void PushButton::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The mouse opens it where it was pressed, a key at the button.
+    const QPoint at = event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                                   : mapToGlobal(rect().center());
+    if (!popup_tool_menu(this, at))
+        event->ignore();
+}
+
+void PushButton::keyPressEvent(QKeyEvent *event)
+{
+    const bool menuKey = event->key() == Qt::Key_Menu ||
+                         (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    if (menuKey && popup_tool_menu(this, mapToGlobal(rect().center())))
+        event->accept();
+    else
+        QPushButton::keyPressEvent(event);
 }
 
 // ---- Check box --------------------------------------------------------------------------------
