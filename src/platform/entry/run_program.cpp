@@ -6,13 +6,27 @@
 #include "platform/os/instance.h"
 #include "platform/win.h"
 
+#include <climits>
 #include <cstdint>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
 // How long a second start waits for the running kavsh to take its command line.
 constexpr int kHandoverTimeoutMs = 5000;
+
+// A relative name means a file in this start's folder, which the running kavsh does not share:
+// it goes over made absolute.
+std::string anchored(const std::string &cmdLine)
+{
+    if (cmdLine.empty() || cmdLine[0] == '/')
+        return cmdLine;
+    char cwd[PATH_MAX];
+    if (!::getcwd(cwd, sizeof cwd))
+        return cmdLine;
+    return std::string(cwd) + (cwd[1] != '\0' ? "/" : "") + cmdLine;
+}
 
 } // namespace
 
@@ -30,7 +44,7 @@ int run_program(int argc, char **argv)
     // running one gets this start's command line.
     HINSTANCE previous = instance_acquire() ? nullptr : reinterpret_cast<HINSTANCE>(std::uintptr_t{2});
     if (previous)
-        handover_send(cmdLine, handover_launch_token(), kHandoverTimeoutMs);
+        handover_send(anchored(cmdLine), handover_launch_token(), kHandoverTimeoutMs);
     else
         handover_listen();
     const int code = WinMain(instance, previous, cmdLine.c_str(), SW_SHOW);
