@@ -34,14 +34,17 @@
 #include <QUrl>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace qt_test;
@@ -368,3 +371,56 @@ TEST(QtDesktop, StartupNotificationEndsWithTheLaunchersIdEscaped)
     EXPECT_EQ(kavsh_qt::startup_remove_message("kavsh-1_TIME42"), QByteArray("remove: ID=kavsh-1_TIME42"));
     EXPECT_EQ(kavsh_qt::startup_remove_message("a b\"c\\d"), QByteArray("remove: ID=a\\ b\\\"c\\\\d"));
 }
+
+namespace {
+
+struct ScreenCase {
+    const char *name;
+    int width, height, dpi;
+    const char *scale; // QT_SCALE_FACTOR
+};
+
+class SmallScreen : public ::testing::TestWithParam<ScreenCase> {};
+
+} // namespace
+
+// The screen is the offscreen platform's, set up from a file, so the program runs again in a
+// child process of this test with that screen.
+TEST_P(SmallScreen, WindowFitsTheScreenItOpensOn)
+{
+    if (std::getenv("KAVSH_TEST_SCREEN_CHILD")) {
+        run_kavsh([] {
+            QWidget *window = kavsh_qt::widget_for(dialog());
+            ASSERT_NE(window, nullptr);
+            const QSize screen = window->screen()->availableGeometry().size();
+            EXPECT_LE(window->width() + kavsh_qt::kFrameWidth, screen.width());
+            EXPECT_LE(window->height() + kavsh_qt::kFrameHeight, screen.height());
+            EXPECT_LT(window->font().pointSizeF(), 8.0) << "the font stepped down";
+            EXPECT_EQ(control(1014)->font().pointSizeF(), window->font().pointSizeF()) << "one font throughout";
+        });
+        return;
+    }
+    const ScreenCase &c = GetParam();
+    const std::string dir = fresh_dir("screen");
+    std::ofstream(dir + "/screen.json") << "{ \"screens\": [ { \"name\": \"s\", \"x\": 0, \"y\": 0, \"width\": " << c.width
+                                        << ", \"height\": " << c.height << ", \"logicalDpi\": " << c.dpi
+                                        << ", \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }\n";
+    const std::string filter = std::string("--gtest_filter=") + ::testing::UnitTest::GetInstance()->current_test_suite()->name() +
+                               "." + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("KAVSH_TEST_SCREEN_CHILD", "1", 1);
+        setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + dir + "/screen.json").c_str(), 1);
+        setenv("QT_SCALE_FACTOR", c.scale, 1);
+        execl("/proc/self/exe", "test_qt", filter.c_str(), (char *)nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's checks failed (see its output)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SmallScreen,
+                         ::testing::Values(ScreenCase{"small_screen", 400, 300, 96, "1"},
+                                           ScreenCase{"double_scale_144_dpi", 1600, 1000, 144, "2"}),
+                         [](const auto &info) { return std::string(info.param.name); });
