@@ -95,10 +95,18 @@ bool parse_scenario(std::istream &in, std::vector<Action> &actions, std::string 
         if (word == "start" || word == "second") {
             a.kind = word == "start" ? Action::Start : Action::Second;
             a.text = rest;
-        } else if (word == "click" || word == "show") {
-            a.kind = word == "click" ? Action::Click : Action::Show;
+        } else if (word == "click" || word == "show" || word == "tip") {
+            a.kind = word == "click" ? Action::Click : word == "show" ? Action::Show : Action::Tip;
             if (!parse_id(rest, a.id))
                 return fail("'" + word + " ID' needs a control ID from 0 to 65535 or a control's name");
+        } else if (word == "menu") {
+            a.kind = Action::Menu;
+            std::string id, command;
+            bool hasCommand;
+            split_word(rest, id, command, hasCommand);
+            if (!parse_id(id, a.id) || (command != "choose" && command != "none"))
+                return fail("'menu ID choose|none' needs a control ID or name and 'choose' or 'none'");
+            a.menu = command == "choose" ? TOOLMENU_CHOOSE : TOOLMENU_NONE;
         } else if (word == "type") {
             a.kind = Action::Type;
             std::string id;

@@ -9,6 +9,9 @@
 //   endsession 1|0        the session asks to end; 1: it ends, 0: it is cancelled
 //   second [TEXT]         a second kavsh starts with the command line TEXT
 //   show ID               print that control's text and check state
+//   menu ID choose|none   a person picks "Choose another program…" or "Use no program" from a
+//                         program button's context menu
+//   tip ID                print what that button's tooltip says
 //
 // ID is a control's ID in decimal (1014) or its name in res/resource.h, written as there
 // (IDC_CONVERT) or without "IDC_" in lower case (convert).
@@ -24,7 +27,7 @@ namespace script {
 
 struct Action {
     enum Kind { Start, Click, Type, Answer, Pick, Close, Minimize, Restore, Move, EndSession,
-                Second, Show } kind;
+                Second, Show, Menu, Tip } kind;
     int line = 0;          // in the scenario file, from 1
     int id = 0;            // click, type, show: the control's ID
     std::string text;      // start, type, second: TEXT; pick: PATH
@@ -33,6 +36,7 @@ struct Action {
     unsigned long code = 0; // pick error: the CommDlgExtendedError code
     int x = 0, y = 0;      // move
     bool ends = false;     // endsession
+    long menu = 0;         // menu: TOOLMENU_CHOOSE or TOOLMENU_NONE
     std::string source;    // the line as written (for "unused answer ...")
 };
 

@@ -199,6 +199,14 @@ bool play(const Action &a)
     case Action::Second:
         run->line("second -> " + std::to_string(start_second(a.text)));
         break;
+    case Action::Menu:
+        if (HWND c = control(a); c && !ws_tool_command(c, a.menu))
+            run->fail(a, "control " + std::to_string(a.id) + " has no program menu");
+        break;
+    case Action::Tip:
+        if (HWND c = control(a))
+            run->line("tip " + std::to_string(a.id) + " " + quote(ws_tooltip(c)));
+        break;
     case Action::Show:
         if (HWND c = control(a)) {
             int check = ws_check_state(c);
