@@ -39,6 +39,9 @@ static std::string line_of(const Action &a)
     case Action::Restore: return "restore";
     case Action::Move: return "move " + std::to_string(a.x) + " " + std::to_string(a.y);
     case Action::EndSession: return a.ends ? "endsession 1" : "endsession 0";
+    case Action::Menu:
+        return "menu " + std::to_string(a.id) + (a.menu == TOOLMENU_CHOOSE ? " choose" : " none");
+    case Action::Tip: return "tip " + std::to_string(a.id);
     }
     check(!"an action of no known kind");
     return "";
@@ -47,7 +50,8 @@ static std::string line_of(const Action &a)
 static bool same(const Action &a, const Action &b)
 {
     return a.kind == b.kind && a.id == b.id && a.text == b.text && a.answer == b.answer &&
-           a.pick == b.pick && a.code == b.code && a.x == b.x && a.y == b.y && a.ends == b.ends;
+           a.pick == b.pick && a.code == b.code && a.x == b.x && a.y == b.y && a.ends == b.ends &&
+           a.menu == b.menu;
 }
 
 // The lines as the reader sees them: split at LF, one CR before it dropped.
@@ -94,6 +98,13 @@ static std::vector<std::string> words_after_name(const std::string &line)
     return words;
 }
 
+// A control the reader took is named, or numbered in digits only.
+static bool control_as_written(const std::string &word)
+{
+    const bool number = !word.empty() && ((word[0] >= '0' && word[0] <= '9') || word[0] == '-' || word[0] == '+');
+    return number ? all_digits(word, false) : !word.empty();
+}
+
 // A number the reader took is written in digits only: no sign, no blank, nothing after it.
 static void check_numbers_as_written(const Action &a)
 {
@@ -101,10 +112,12 @@ static void check_numbers_as_written(const Action &a)
     switch (a.kind) {
     case Action::Click:
     case Action::Show:
-        check(w.size() == 1 && all_digits(w[0], false));
+    case Action::Tip:
+        check(w.size() == 1 && control_as_written(w[0]));
         break;
     case Action::Type:
-        check(!w.empty() && all_digits(w[0], false));
+    case Action::Menu:
+        check(!w.empty() && control_as_written(w[0]));
         break;
     case Action::Move:
         check(w.size() == 2 && all_digits(w[0], true) && all_digits(w[1], true));
