@@ -21,6 +21,20 @@ static int dest_is_source(const char *dest, const char *source)
     return std::strcmp(dest, source) == 0 || same_file(dest, source);
 }
 
+// Asks whether to start a second converter on fdest while the previous one still writes it.
+// 1: start it.
+static int ask_second_run(HWND hDlg)
+{
+    char msg[512];
+    text_format(msg, sizeof msg,
+                guilang == 0 ? "Der vorige KAV-Lauf auf\n%s\nläuft noch. Zwei Läufe, die dieselbe "
+                               "Datei schreiben, zerstören sie.\n\nTrotzdem noch einen starten?"
+                             : "The previous KAV run on\n%s\nis still running. Two runs writing "
+                               "the same file corrupt it.\n\nStart another one anyway?",
+                fdest);
+    return MessageBox(hDlg, msg, "KAV Shell", MB_ICONQUESTION | MB_YESNO) == IDYES;
+}
+
 void run_converter(HWND hDlg)
 {
     // Both fields are read and the parameter and final names refreshed before any check, so a
@@ -63,7 +77,13 @@ void run_converter(HWND hDlg)
 
     if (!check_dest_path(hDlg, fdest))
         return;
+    if (IsDestinationBusy(fdest) && !ask_second_run(hDlg))
+        return;
+    // The loader records the run as the converter's on fdest; a start refused before the loader
+    // is reached leaves no mark for the next one.
+    SetRunDestination(fdest);
     exec_kav(hDlg, args, fsource);
+    SetRunDestination(nullptr);
 }
 
 int choose_converter(HWND hWnd)

@@ -267,3 +267,8 @@ BOOL WritePrivateProfileString(const char *section, const char *key, const char 
 // ---- Program loader ---------------------------------------------------------------------------
 // Answers 32 or more when the program was started, else the loader's error code.
 UINT WinExec(const char *cmdLine, UINT cmdShow);
+// kavsh's own, for the run record: the next WinExec starts a converter that writes dest (null or
+// "": the next start is no converter run). Relative names count against the current folder.
+void SetRunDestination(const char *dest);
+// TRUE while a converter run started on the file dest names is still going.
+BOOL IsDestinationBusy(const char *dest);

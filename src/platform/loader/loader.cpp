@@ -1,9 +1,11 @@
-// WinExec on POSIX: word splitting, program lookup, posix_spawn, and reaping of started programs.
+// WinExec on POSIX: word splitting, program lookup and posix_spawn; every start is a run of the
+// run record (runs.h), whose reaper thread reads the program's output and reaps it.
 //
-// Started programs are direct children so that loader_wait_started can wait for them. A reaper
-// thread watches each child through a pidfd and reaps it the moment it ends, so no zombie stays
-// behind while kavsh runs on. Where pidfds are missing the thread polls instead.
+// Started programs are direct children, so the reaper can wait for them, each in a session of
+// its own: closing kavsh's terminal or ending kavsh leaves them running.
 #include "platform/loader/loader.h"
+
+#include "platform/loader/runs.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -98,9 +100,10 @@ UINT check_path(const std::string &path)
     return check_runnable(path);
 }
 
-// A name without '/', looked up on PATH as execvp does: an empty entry is the current folder;
-// entries where the name is no executable file are skipped. Answers 0 and the path found, or 11
-// when only unrunnable files of that name were seen, else 2.
+// A name without '/', looked up on PATH in absolute entries only: an empty or relative entry
+// would find a program in whatever folder kavsh is in (a document's folder), so it is skipped.
+// Entries where the name is no executable file are skipped too. Answers 0 and the path found,
+// or 11 when only unrunnable files of that name were seen, else 2.
 UINT search_path(const std::string &name, std::string &found)
 {
     const char *path = std::getenv("PATH");
@@ -118,15 +121,16 @@ UINT search_path(const std::string &name, std::string &found)
     for (const char *entry = path;; ) {
         const char *end = std::strchr(entry, ':');
         std::size_t len = end ? static_cast<std::size_t>(end - entry) : std::strlen(entry);
-        std::string candidate = len == 0 ? "./" : std::string(entry, len) + "/";
-        candidate += name;
-        UINT why = check_runnable(candidate);
-        if (why == 0) {
-            found = std::move(candidate);
-            return 0;
+        if (len > 0 && entry[0] == '/') {
+            std::string candidate = std::string(entry, len) + "/" + name;
+            UINT why = check_runnable(candidate);
+            if (why == 0) {
+                found = std::move(candidate);
+                return 0;
+            }
+            if (why == LOADER_BAD_FORMAT)
+                seen_unrunnable = true;
         }
-        if (why == LOADER_BAD_FORMAT)
-            seen_unrunnable = true;
         if (end == nullptr)
             break;
         entry = end + 1;
@@ -134,146 +138,12 @@ UINT search_path(const std::string &name, std::string &found)
     return seen_unrunnable ? LOADER_BAD_FORMAT : LOADER_FILE_NOT_FOUND;
 }
 
-// ---- Started programs ------------------------------------------------------------------------
-
-struct Child {
-    pid_t pid;
-    int pidfd; // -1 when this system has no pidfds: polled instead
-};
-
-class Reaper {
-public:
-    void add(pid_t pid)
-    {
-        int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); // always close-on-exec
-        std::lock_guard<std::mutex> lock(mutex_);
-        children_.push_back({pid, pidfd < 0 ? -1 : pidfd});
-        start_locked();
-        wake();
-    }
-
-    // Reaps every child that has ended; answers whether none is left.
-    bool reap()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        reap_locked();
-        return children_.empty();
-    }
-
-    int wait_all(int timeout_ms)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
-        for (;;) {
-            reap_locked();
-            if (children_.empty())
-                return 1;
-            if (std::chrono::steady_clock::now() >= deadline)
-                return 0;
-            // The thread signals each reap; the short step also covers children without pidfd.
-            ended_.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() +
-                                                           std::chrono::milliseconds(20)));
-        }
-    }
-
-private:
-    void start_locked()
-    {
-        if (started_)
-            return;
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
-            return; // no thread: children are then reaped at each start and wait
-        wake_read_ = fds[0];
-        wake_write_ = fds[1];
-        try {
-            std::thread(&Reaper::run, this).detach();
-            started_ = true;
-        } catch (...) {
-            ::close(wake_read_);
-            ::close(wake_write_);
-            wake_read_ = wake_write_ = -1;
-        }
-    }
-
-    void wake()
-    {
-        if (wake_write_ >= 0) {
-            char byte = 1;
-            [[maybe_unused]] ssize_t n = ::write(wake_write_, &byte, 1);
-        }
-    }
-
-    void reap_locked()
-    {
-        bool any = false;
-        for (std::size_t i = 0; i < children_.size();) {
-            int status;
-            pid_t r = ::waitpid(children_[i].pid, &status, WNOHANG);
-            if (r == children_[i].pid || (r < 0 && errno == ECHILD)) {
-                if (children_[i].pidfd >= 0)
-                    ::close(children_[i].pidfd);
-                children_[i] = children_.back();
-                children_.pop_back();
-                any = true;
-            } else {
-                ++i;
-            }
-        }
-        if (any)
-            ended_.notify_all();
-    }
-
-    void run()
-    {
-        std::vector<pollfd> fds;
-        for (;;) {
-            bool polled = false;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                reap_locked();
-                fds.assign(1, pollfd{wake_read_, POLLIN, 0});
-                for (const Child &c : children_) {
-                    if (c.pidfd >= 0)
-                        fds.push_back(pollfd{c.pidfd, POLLIN, 0});
-                    else
-                        polled = true;
-                }
-            }
-            int n = ::poll(fds.data(), fds.size(), polled ? 50 : -1);
-            if (n > 0 && (fds[0].revents & POLLIN)) {
-                char buf[64];
-                while (::read(wake_read_, buf, sizeof buf) > 0) {
-                }
-            }
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable ended_;
-    std::vector<Child> children_;
-    bool started_ = false;
-    int wake_read_ = -1;
-    int wake_write_ = -1;
-};
-
-// Never destroyed: the detached reaper thread uses it until the process ends.
-Reaper &reaper()
-{
-    static Reaper *instance = [] {
-        Reaper *r = new Reaper;
-        std::atexit([] { reaper().reap(); });
-        return r;
-    }();
-    return *instance;
-}
-
 // ---- Spawning --------------------------------------------------------------------------------
 
 class SpawnSetup {
 public:
-    SpawnSetup()
+    // outFd >= 0: the program's standard output and error go there.
+    explicit SpawnSetup(int outFd)
     {
         ok_ = ::posix_spawn_file_actions_init(&actions_) == 0;
         if (!ok_)
@@ -283,16 +153,21 @@ public:
             ok_ = false;
             return;
         }
+        if (outFd >= 0) {
+            ::posix_spawn_file_actions_adddup2(&actions_, outFd, 1);
+            ::posix_spawn_file_actions_adddup2(&actions_, outFd, 2);
+        }
         // Every descriptor of ours is close-on-exec; stray ones are closed in the child too.
         ::posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
         // The program starts with no signal blocked and default handling for all of them,
-        // whatever the front end has set up for itself.
+        // whatever the front end has set up for itself, in a session of its own.
         sigset_t none, all;
         sigemptyset(&none);
         sigfillset(&all);
         ::posix_spawnattr_setsigmask(&attr_, &none);
         ::posix_spawnattr_setsigdefault(&attr_, &all);
-        ::posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        ::posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
+                                               POSIX_SPAWN_SETSID);
     }
     ~SpawnSetup()
     {
@@ -314,11 +189,26 @@ private:
     bool ok_;
 };
 
-UINT start_program(const char *cmdLine)
+// The pipe a program's output goes into: both ends close-on-exec, the read end non-blocking.
+// Answers false (no capture) when the reaper reads enough outputs already or no pipe can be had.
+bool output_pipe(int fds[2])
 {
+    if (!runs_may_capture() || ::pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    return true;
+}
+
+// Starts run's command line; answers the loader code, sets run.pid, and outFd to the output's
+// read end (-1 when not captured). On a failure sets run.startErrno when the system refused.
+UINT start_program(RunInfo &run, int &outFd)
+{
+    outFd = -1;
     std::vector<std::string> words;
-    if (split_command_line(cmdLine, words) == 0 || words[0].empty())
+    if (split_command_line(run.cmdLine.c_str(), words) == 0 || words[0].empty())
         return LOADER_FILE_NOT_FOUND;
+    run.program = words[0];
+    run.args.assign(words.begin() + 1, words.end());
 
     std::string program;
     if (words[0].find('/') != std::string::npos) {
@@ -335,45 +225,83 @@ UINT start_program(const char *cmdLine)
         argv.push_back(w.data());
     argv.push_back(nullptr);
 
-    SpawnSetup setup;
-    if (!setup.ok())
+    int fds[2] = {-1, -1};
+    bool captured = output_pipe(fds);
+    SpawnSetup setup(captured ? fds[1] : -1);
+    if (!setup.ok()) {
+        if (captured) {
+            ::close(fds[0]);
+            ::close(fds[1]);
+        }
         return LOADER_OUT_OF_MEMORY;
+    }
     pid_t pid;
     // glibc's posix_spawn reports a failing exec (its errno) as its own result.
     int err = ::posix_spawn(&pid, program.c_str(), setup.actions(), setup.attr(), argv.data(),
                             environ);
-    // The program itself was found before the start, so a missing file now is its interpreter
-    // (a script's "#!" line): the file is there but cannot run.
-    if (err == ENOENT)
-        return LOADER_BAD_FORMAT;
-    if (err != 0)
+    if (captured)
+        ::close(fds[1]);
+    if (err != 0) {
+        if (captured)
+            ::close(fds[0]);
+        // The program itself was found before the start, so a missing file now is its
+        // interpreter (a script's "#!" line): the file is there but cannot run.
+        if (err == ENOENT)
+            return LOADER_BAD_FORMAT;
+        run.startErrno = err;
         return code_for_errno(err);
-    reaper().add(pid);
+    }
+    run.pid = pid;
+    outFd = captured ? fds[0] : -1;
     return LOADER_STARTED;
 }
 
 void (*observer_)(const char *, const char *, UINT) = nullptr;
+std::string next_destination_; // SetRunDestination's file for the next start, absolute
 
 }
 
 UINT WinExec(const char *cmdLine, UINT)
 {
+    RunInfo run;
+    run.cmdLine = cmdLine ? cmdLine : "";
+    run.started = std::chrono::system_clock::now();
+    char cwd[PATH_MAX];
+    if (::getcwd(cwd, sizeof cwd) == nullptr)
+        cwd[0] = '\0';
+    run.cwd = cwd;
+    run.destination.swap(next_destination_);
+    int outFd = -1;
     UINT code;
     try {
-        reaper().reap();
-        code = start_program(cmdLine);
+        code = start_program(run, outFd);
     } catch (const std::bad_alloc &) {
         code = LOADER_OUT_OF_MEMORY;
     } catch (const std::length_error &) {
         code = LOADER_OUT_OF_MEMORY;
     }
-    if (observer_) {
-        char cwd[PATH_MAX];
-        if (::getcwd(cwd, sizeof cwd) == nullptr)
-            cwd[0] = '\0';
-        observer_(cmdLine ? cmdLine : "", cwd, code);
+    run.code = code;
+    try {
+        if (code >= 32)
+            runs_add_started(run, outFd);
+        else
+            runs_add_failed(run);
+    } catch (const std::bad_alloc &) {
+        // The run goes unrecorded; it was started (or refused) all the same.
     }
+    if (observer_)
+        observer_(run.cmdLine.c_str(), cwd, code);
     return code;
+}
+
+void SetRunDestination(const char *dest)
+{
+    next_destination_ = dest && dest[0] ? runs_absolute(dest) : std::string();
+}
+
+BOOL IsDestinationBusy(const char *dest)
+{
+    return runs_destination_busy(dest) ? TRUE : FALSE;
 }
 
 void loader_set_observer(void (*observer)(const char *cmdLine, const char *cwd, UINT code))
@@ -383,5 +311,5 @@ void loader_set_observer(void (*observer)(const char *cmdLine, const char *cwd, 
 
 int loader_wait_started(int timeout_ms)
 {
-    return reaper().wait_all(timeout_ms);
+    return runs_wait_all(timeout_ms);
 }

@@ -1,11 +1,12 @@
 // The program loader: WinExec on POSIX, and hooks for front ends.
 //
-// WinExec splits its command line into words (split_command_line), looks the first word up on
-// PATH when it holds no '/', and starts it with posix_spawn: never through a shell, with the
-// current directory and environment, not waited for. Finished children are reaped without
-// blocking at every call and at exit, so none lingers as a zombie. Answers: 33 when started,
-// 2 file not found (also an empty command line), 3 path not found, 11 not a program or not
-// allowed to run, 0 out of memory.
+// WinExec splits its command line into words (split_command_line), looks the first word up in
+// the absolute entries of PATH when it holds no '/', and starts it with posix_spawn: never
+// through a shell, with the current directory and environment, no signal blocked or ignored, in
+// a session of its own, not waited for. Every start, and every start that fails, is a run of the
+// run record (runs.h), whose reaper thread reads the program's output and reaps it the moment it
+// ends, so none lingers as a zombie. Answers: 33 when started, 2 file not found (also an empty
+// command line), 3 path not found, 11 not a program or not allowed to run, 0 out of memory.
 #pragma once
 
 #include "platform/win.h"

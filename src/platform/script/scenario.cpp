@@ -159,6 +159,10 @@ bool parse_scenario(std::istream &in, std::vector<Action> &actions, std::string 
                 return fail("'move X Y' needs two whole numbers from -32768 to 32767");
             a.x = static_cast<int>(x);
             a.y = static_cast<int>(y);
+        } else if (word == "wait") {
+            if (hasRest)
+                return fail("'wait' takes nothing after it");
+            a.kind = Action::Wait;
         } else if (word == "endsession") {
             a.kind = Action::EndSession;
             if (rest != "0" && rest != "1")

@@ -12,6 +12,7 @@
 //   menu ID choose|none   a person picks "Choose another program…" or "Use no program" from a
 //                         program button's context menu
 //   tip ID                print what that button's tooltip says
+//   wait                  wait for every program started so far to end, and print how each ended
 //
 // ID is a control's ID in decimal (1014) or its name in res/resource.h, written as there
 // (IDC_CONVERT) or without "IDC_" in lower case (convert).
@@ -27,7 +28,7 @@ namespace script {
 
 struct Action {
     enum Kind { Start, Click, Type, Answer, Pick, Close, Minimize, Restore, Move, EndSession,
-                Second, Show, Menu, Tip } kind;
+                Second, Show, Menu, Tip, Wait } kind;
     int line = 0;          // in the scenario file, from 1
     int id = 0;            // click, type, show: the control's ID
     std::string text;      // start, type, second: TEXT; pick: PATH

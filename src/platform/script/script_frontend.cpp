@@ -4,10 +4,12 @@
 #include "platform/winsys/frontend.h"
 #include "platform/loader/loader.h"
 #include "platform/os/handover.h"
+#include "platform/loader/runs.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <set>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -56,6 +58,7 @@ struct Run {
     bool scenarioEnded = false;      // the actions ran out while the program ran
     bool sessionEnded = false;       // endsession 1: the process must exit 0
     bool failed = false;             // an action could not be done
+    std::set<unsigned long> reported; // runs whose end (or start failure) has been accounted for
 
     void line(const std::string &s) { out << s << '\n' << std::flush; }
     void fail(const Action &a, const std::string &why)
@@ -66,6 +69,37 @@ struct Run {
 };
 
 Run *run = nullptr;
+
+// `wait` waits this long at most; between two actions the scripted person lets the started
+// programs run for up to PACE_MS (a person's pace), so whether a program still runs at the next
+// action does not depend on the machine's speed for any program that ends within that time.
+enum { WAIT_MS = 10000, PACE_MS = 3000 };
+
+// One line per started run not reported yet, in start order: how it ended, or that it still
+// runs (reported again once it has ended). Failed starts have their exec line already.
+void report_runs()
+{
+    for (const RunInfo &r : runs_snapshot()) {
+        if (run->reported.count(r.id))
+            continue;
+        const std::string program = quote(r.program);
+        switch (r.state) {
+        case RunState::NotStarted:
+            break;
+        case RunState::Running:
+        case RunState::LeftRunning:
+            run->line("running " + program);
+            continue;
+        case RunState::Exited:
+            run->line("ended " + program + " -> exit " + std::to_string(r.exitCode));
+            break;
+        case RunState::Signalled:
+            run->line("ended " + program + " -> signal " + run_signal_name(r.signal));
+            break;
+        }
+        run->reported.insert(r.id);
+    }
+}
 
 // The dialog a person sees: the first dialog in the window order, a visible one first.
 HWND current_dialog()
@@ -207,6 +241,10 @@ bool play(const Action &a)
         if (HWND c = control(a))
             run->line("tip " + std::to_string(a.id) + " " + quote(ws_tooltip(c)));
         break;
+    case Action::Wait:
+        loader_wait_started(WAIT_MS);
+        report_runs();
+        break;
     case Action::Show:
         if (HWND c = control(a)) {
             int check = ws_check_state(c);
@@ -291,6 +329,7 @@ bool wait_for_input()
         run->scenarioEnded = true;
         return false;
     }
+    loader_wait_started(PACE_MS);
     return play(run->actions[run->next++]);
 }
 
@@ -315,7 +354,7 @@ void observe_exec(const char *cmdLine, const char *cwd, UINT code)
 int run_scenario(const std::vector<Action> &actions, std::ostream &out, std::ostream &errors,
                  const std::string &selfPath)
 {
-    Run state{actions, out, errors, selfPath, 0, {}, {}, false, false, false};
+    Run state{actions, out, errors, selfPath, 0, {}, {}, false, false, false, {}};
     run = &state;
     set_frontend(&kScriptFrontEnd);
     loader_set_observer(observe_exec);
@@ -334,10 +373,11 @@ int run_scenario(const std::vector<Action> &actions, std::ostream &out, std::ost
     loader_wait_started(5000);
     loader_set_observer(nullptr);
     set_frontend(nullptr);
-    run = nullptr;
 
-    if (state.failed)
+    if (state.failed) {
+        run = nullptr;
         return EXIT_BAD_SCENARIO;
+    }
     if (state.next < actions.size())
         errors << "kavsh-script: the program ended before line " << actions[state.next].line
                << "; the rest was not played\n";
@@ -354,16 +394,21 @@ int run_scenario(const std::vector<Action> &actions, std::ostream &out, std::ost
     for (const Action *a : unused)
         state.line("unused answer " + (a->kind == Action::Answer ? std::string(answer_word(a->answer))
                                                                  : a->source));
-    if (state.sessionEnded) {
+    int status = state.sessionEnded ? 0 : state.scenarioEnded ? EXIT_STILL_RUNNING : code;
+    if (state.sessionEnded)
         state.line("exit 0");
-        return 0;
-    }
-    if (state.scenarioEnded) {
+    else if (state.scenarioEnded)
         state.line("running");
-        return EXIT_STILL_RUNNING;
-    }
-    state.line("exit " + std::to_string(code));
-    return code;
+    else
+        state.line("exit " + std::to_string(code));
+    // A scenario that waits for runs also hears of those it did not wait for, after the end.
+    bool waits = false;
+    for (const Action &a : actions)
+        waits = waits || a.kind == Action::Wait;
+    if (waits)
+        report_runs();
+    run = nullptr;
+    return status;
 }
 
 } // namespace script

@@ -10,8 +10,11 @@
 //                                                   hand-over); activate token="T" with a token
 //   second -> CODE                                  a second start's exit code
 //   unused answer ...                               answers queued but never asked for
-//   exit CODE | running                             last line: the program ended, or is still
-//                                                   running when the scenario ran out
+//   ended "PROGRAM" -> exit N | signal NAME         a started program's end, at `wait`
+//   running "PROGRAM"                               one still going at `wait` (or at the end)
+//   exit CODE | running                             the program ended, or is still running
+//                                                   when the scenario ran out
+// In a scenario with a `wait`, the runs not reported at one follow the exit line, in start order.
 // A box or picker with no queued answer gets its closing answer (Cancel where it has one, else
 // OK) and its line ends with " (unscripted)". The `answer` and `pick` lines right after `start`
 // are queued before the program starts, so boxes and pickers of the start-up can be answered.

@@ -186,15 +186,22 @@ TEST_F(PathLookup, FirstRunnableEntryWins)
     EXPECT_FALSE(exists(marker()));
 }
 
-TEST_F(PathLookup, EmptyEntryIsTheCurrentFolder)
+// Only absolute entries are searched: an empty or relative one would find "prog" in whatever
+// folder kavsh is in, here the folder c holding the stand-in as "prog".
+TEST_F(PathLookup, EmptyAndRelativeEntriesAreSkipped)
 {
     ASSERT_EQ(::chdir((dir / "c").c_str()), 0);
-    for (const char *path : {"@/missing::@/d", "@/a:"}) {
+    for (const char *path : {"", ":", "@/missing::@/b", "@/a:", ".", "./", "c", "../c",
+                             "@/missing:.:c:../c"}) {
         SCOPED_TRACE(path);
-        ::unlink((dir / "record").c_str());
-        EXPECT_GE(run_with_path(path), 32u);
-        EXPECT_EQ(record(), record_of("prog", dir / "c", {"1"}));
+        EXPECT_GE(run_with_path(path), 2u);
+        EXPECT_LT(run_with_path(path), 32u);
     }
+    EXPECT_EQ(loader_wait_started(5000), 1);
+    EXPECT_FALSE(exists(dir / "record"));
+    // The same folder named absolutely is searched.
+    EXPECT_GE(run_with_path("@/missing::.:@/c"), 32u);
+    EXPECT_EQ(record(), record_of("prog", dir / "c", {"1"}));
     EXPECT_FALSE(exists(marker()));
 }
 

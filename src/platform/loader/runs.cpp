@@ -1,0 +1,567 @@
+// The run record in memory and the reaper thread that keeps it.
+//
+// One thread watches every started program: it polls the output pipes (and a wake pipe), reads
+// whatever arrived, reaps each child the moment it ends and writes the ended run to the record on
+// disk. Children whose output is not read are found ended by polling waitpid every POLL_MS. The
+// dialog's thread only registers runs and reads snapshots, under the one mutex.
+#include "platform/loader/runs.h"
+
+#include "platform/loader/run_store.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+enum { POLL_MS = 100, DESCRIPTOR_RESERVE = 128, CAPTURE_MAX = 256 };
+
+// Kept output: the first RUN_OUTPUT_PART bytes whole, and the last RUN_OUTPUT_PART of the rest.
+struct Output {
+    std::string head, tail;
+    unsigned long long total = 0;
+
+    void add(const char *bytes, std::size_t n)
+    {
+        total += n;
+        std::size_t toHead = std::min(n, RUN_OUTPUT_PART - std::min(head.size(), RUN_OUTPUT_PART));
+        head.append(bytes, toHead);
+        tail.append(bytes + toHead, n - toHead);
+        if (tail.size() > 2 * RUN_OUTPUT_PART)
+            tail.erase(0, tail.size() - RUN_OUTPUT_PART);
+    }
+    std::string kept() const
+    {
+        std::size_t t = std::min(tail.size(), RUN_OUTPUT_PART);
+        unsigned long long left = total - head.size() - t;
+        std::string s = head;
+        if (left > 0)
+            s += "\n[... " + std::to_string(left) + " bytes left out ...]\n";
+        s.append(tail, tail.size() - t, t);
+        return s;
+    }
+};
+
+struct Run {
+    RunInfo info;
+    Output output;
+    int fd = -1;                   // the output pipe's read end, -1 when closed or not captured
+    bool live = false;             // the child has not been reaped yet
+    bool tee = false;              // kavsh's standard error is a terminal: copy the output there
+    std::chrono::steady_clock::time_point clock; // for seconds
+};
+
+class Reaper {
+public:
+    void add(RunInfo info, int fd)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        Run run;
+        run.info = std::move(info);
+        run.info.id = ++lastId_;
+        run.info.state = RunState::Running;
+        run.info.captured = fd >= 0;
+        run.fd = fd;
+        run.live = true;
+        run.tee = fd >= 0 && ::isatty(2);
+        run.clock = std::chrono::steady_clock::now();
+        runs_.push_back(std::move(run));
+        if (fd >= 0)
+            ++captured_;
+        changed_locked();
+        start_locked();
+        wake();
+        lock.unlock();
+        if (!threadRunning_)
+            pump(0);
+    }
+
+    void add_failed(RunInfo info)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        Run run;
+        run.info = std::move(info);
+        run.info.id = ++lastId_;
+        run.info.state = RunState::NotStarted;
+        run.info.ended = run.info.started;
+        runs_.push_back(std::move(run));
+        pending_.push_back(runs_.back().info);
+        changed_locked();
+        start_locked();
+        wake();
+        lock.unlock();
+        if (!threadRunning_)
+            pump(0);
+    }
+
+    bool may_capture()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return captured_ < runs_capture_limit();
+    }
+
+    std::vector<RunInfo> snapshot()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<RunInfo> out;
+        out.reserve(runs_.size());
+        auto now = std::chrono::steady_clock::now();
+        for (const Run &r : runs_) {
+            out.push_back(r.info);
+            if (r.info.state == RunState::Running) {
+                out.back().seconds = std::chrono::duration<double>(now - r.clock).count();
+                out.back().output = r.output.kept();
+            }
+        }
+        return out;
+    }
+
+    unsigned long version()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return version_;
+    }
+
+    int wait_all(int timeout_ms)
+    {
+        auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
+        for (;;) {
+            if (!threadRunning_)
+                pump(0);
+            std::unique_lock<std::mutex> lock(mutex_);
+            // Ended also means written: a caller may read the record right after.
+            if (live_count_locked() == 0 && pending_.empty() && !writing_)
+                return 1;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return 0;
+            ended_.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() +
+                                                           std::chrono::milliseconds(20)));
+        }
+    }
+
+    bool destination_busy(const std::string &dest)
+    {
+        struct stat want;
+        bool wantExists = ::stat(dest.c_str(), &want) == 0;
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (Run &r : runs_) {
+            if (!r.live || r.info.destination.empty())
+                continue;
+            if (r.info.destination == dest)
+                return true;
+            struct stat st;
+            if (wantExists && ::stat(r.info.destination.c_str(), &st) == 0 &&
+                st.st_dev == want.st_dev && st.st_ino == want.st_ino)
+                return true;
+        }
+        return false;
+    }
+
+    void shutdown()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (shutDown_)
+            return;
+        shutDown_ = true;
+        wake();
+        lock.unlock();
+        // A forked copy of the process (a test's death test) has no thread of its own to join.
+        if (thread_.joinable()) {
+            if (threadOwner_ == ::getpid())
+                thread_.join();
+            else
+                thread_.detach();
+        }
+        threadRunning_ = false;
+        pump(0);
+        lock.lock();
+        std::vector<RunInfo> left;
+        for (Run &r : runs_) {
+            if (!r.live && r.fd < 0)
+                continue;
+            if (r.live) {
+                r.info.state = RunState::LeftRunning;
+                r.info.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                               r.clock).count();
+                r.info.output = r.output.kept();
+                left.push_back(r.info);
+            }
+            if (r.fd >= 0) {
+                hand_to_sink(r.fd);
+                ::close(r.fd);
+                r.fd = -1;
+            }
+        }
+        lock.unlock();
+        std::string folder = run_store_folder();
+        for (RunInfo &info : left)
+            run_store(folder, info);
+        if (wakeRead_ >= 0) {
+            ::close(wakeRead_);
+            ::close(wakeWrite_);
+            wakeRead_ = wakeWrite_ = -1;
+        }
+    }
+
+private:
+    void changed_locked()
+    {
+        ++version_;
+        ended_.notify_all();
+    }
+
+    std::size_t live_count_locked() const
+    {
+        std::size_t n = 0;
+        for (const Run &r : runs_)
+            n += r.live;
+        return n;
+    }
+
+    void start_locked()
+    {
+        if (threadRunning_ || shutDown_ || threadFailed_)
+            return;
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+            threadFailed_ = true; // the dialog's thread then does the reaper's work at each call
+            return;
+        }
+        wakeRead_ = fds[0];
+        wakeWrite_ = fds[1];
+        try {
+            threadOwner_ = ::getpid();
+            threadRunning_ = true;
+            thread_ = std::thread([this] {
+                // The thread takes no signal meant for the process (the front ends' handlers).
+                sigset_t all;
+                sigfillset(&all);
+                ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
+                while (pump(-1)) {
+                }
+            });
+            static bool registered = false;
+            if (!registered) {
+                registered = true;
+                std::atexit(runs_shutdown);
+            }
+        } catch (...) {
+            threadRunning_ = false;
+            threadFailed_ = true;
+            ::close(wakeRead_);
+            ::close(wakeWrite_);
+            wakeRead_ = wakeWrite_ = -1;
+        }
+    }
+
+    void wake()
+    {
+        if (wakeWrite_ >= 0) {
+            char byte = 1;
+            [[maybe_unused]] ssize_t n = ::write(wakeWrite_, &byte, 1);
+        }
+    }
+
+    // Reads what fd has now into run; closes it at its end. Answers false when it was closed.
+    bool drain(Run &run)
+    {
+        char buf[65536];
+        for (;;) {
+            ssize_t n = ::read(run.fd, buf, sizeof buf);
+            if (n > 0) {
+                if (run.live)
+                    run.output.add(buf, static_cast<std::size_t>(n));
+                if (run.tee)
+                    tee(buf, static_cast<std::size_t>(n));
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno == EAGAIN)
+                return true;
+            ::close(run.fd); // the end of the output, or an error that will not go away
+            run.fd = -1;
+            --captured_;
+            return false;
+        }
+    }
+
+    static void tee(const char *buf, std::size_t n)
+    {
+        while (n > 0) {
+            ssize_t w = ::write(2, buf, n);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return;
+            buf += w;
+            n -= static_cast<std::size_t>(w);
+        }
+    }
+
+    // One round: poll (timeout_ms, -1 for as long as needed), read, reap, write the record.
+    // Answers false once the reaper is to stop.
+    bool pump(int timeout_ms)
+    {
+        std::vector<pollfd> fds;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (threadRunning_ && shutDown_ && std::this_thread::get_id() == thread_.get_id())
+                return false;
+            if (wakeRead_ >= 0 && std::this_thread::get_id() == thread_.get_id())
+                fds.push_back(pollfd{wakeRead_, POLLIN, 0});
+            bool anyLive = false;
+            for (const Run &r : runs_) {
+                if (r.fd >= 0)
+                    fds.push_back(pollfd{r.fd, POLLIN, 0});
+                anyLive = anyLive || r.live;
+            }
+            if (anyLive && (timeout_ms < 0 || timeout_ms > POLL_MS))
+                timeout_ms = POLL_MS;
+            if (!pending_.empty())
+                timeout_ms = 0;
+        }
+        if (!fds.empty() || timeout_ms > 0) {
+            int n = ::poll(fds.data(), fds.size(), timeout_ms);
+            if (n > 0 && !fds.empty() && fds[0].fd == wakeRead_ && (fds[0].revents & POLLIN)) {
+                char buf[64];
+                while (::read(wakeRead_, buf, sizeof buf) > 0) {
+                }
+            }
+        }
+
+        std::deque<RunInfo> toWrite;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            bool any = false;
+            for (Run &r : runs_) {
+                if (r.fd >= 0)
+                    drain(r);
+                if (!r.live)
+                    continue;
+                int status;
+                pid_t got = ::waitpid(r.info.pid, &status, WNOHANG);
+                if (got == 0 || (got < 0 && errno == EINTR))
+                    continue;
+                // Ended (or, ECHILD, reaped by someone else: then how is unknown).
+                r.live = false;
+                if (r.fd >= 0)
+                    drain(r); // whatever it wrote last
+                r.info.ended = std::chrono::system_clock::now();
+                r.info.seconds =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - r.clock).count();
+                if (got == r.info.pid && WIFSIGNALED(status)) {
+                    r.info.state = RunState::Signalled;
+                    r.info.signal = WTERMSIG(status);
+                } else {
+                    r.info.state = RunState::Exited;
+                    r.info.exitCode = got == r.info.pid && WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+                }
+                r.info.output = r.output.kept();
+                r.output = Output{};
+                pending_.push_back(r.info);
+                any = true;
+            }
+            trim_locked();
+            toWrite.swap(pending_);
+            writing_ = !toWrite.empty();
+            if (any)
+                changed_locked();
+        }
+        if (!toWrite.empty()) {
+            std::string folder = run_store_folder();
+            for (RunInfo &info : toWrite) {
+                if (run_store(folder, info)) {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    for (Run &r : runs_)
+                        if (r.info.id == info.id)
+                            r.info.outputFile = info.outputFile;
+                }
+            }
+            std::lock_guard<std::mutex> lock(mutex_);
+            writing_ = false;
+            changed_locked();
+        }
+        return true;
+    }
+
+    // Forgets the oldest ended runs beyond RUNS_KEPT (running ones stay until they end).
+    void trim_locked()
+    {
+        std::size_t excess = runs_.size() > RUNS_KEPT ? runs_.size() - RUNS_KEPT : 0;
+        for (auto it = runs_.begin(); excess > 0 && it != runs_.end();) {
+            if (!it->live && it->fd < 0) {
+                it = runs_.erase(it);
+                --excess;
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // Gives the read end of a pipe whose program goes on after kavsh to "cat", which reads and
+    // drops what it writes from then on, so its writes never fail for want of a reader.
+    static void hand_to_sink(int fd)
+    {
+        posix_spawn_file_actions_t fa;
+        posix_spawnattr_t attr;
+        if (::posix_spawn_file_actions_init(&fa) != 0)
+            return;
+        if (::posix_spawnattr_init(&attr) != 0) {
+            ::posix_spawn_file_actions_destroy(&fa);
+            return;
+        }
+        ::posix_spawn_file_actions_adddup2(&fa, fd, 0);
+        ::posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        ::posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+        ::posix_spawn_file_actions_addclosefrom_np(&fa, 3);
+        sigset_t none, all;
+        sigemptyset(&none);
+        sigfillset(&all);
+        ::posix_spawnattr_setsigmask(&attr, &none);
+        ::posix_spawnattr_setsigdefault(&attr, &all);
+        ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
+                                              POSIX_SPAWN_SETSID);
+        // Blocking reads for cat: the pipe was non-blocking for the reaper.
+        int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0)
+            ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        char cat[] = "cat";
+        char *argv[] = {cat, nullptr};
+        pid_t pid;
+        // Not waited for: kavsh is ending, and cat's parent becomes init, which reaps it.
+        if (::posix_spawn(&pid, "/bin/cat", &fa, &attr, argv, environ) != 0)
+            ::posix_spawn(&pid, "/usr/bin/cat", &fa, &attr, argv, environ);
+        ::posix_spawnattr_destroy(&attr);
+        ::posix_spawn_file_actions_destroy(&fa);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    std::deque<Run> runs_;
+    std::deque<RunInfo> pending_;  // ended or failed, not yet written
+    bool writing_ = false;
+    unsigned long lastId_ = 0;
+    unsigned long version_ = 0;
+    std::size_t captured_ = 0;
+    std::thread thread_;
+    pid_t threadOwner_ = 0;
+    bool threadRunning_ = false;
+    bool threadFailed_ = false;
+    bool shutDown_ = false;
+    int wakeRead_ = -1;
+    int wakeWrite_ = -1;
+};
+
+// Never destroyed: the reaper thread may use it until runs_shutdown at exit.
+Reaper &reaper()
+{
+    static Reaper *instance = new Reaper;
+    return *instance;
+}
+
+} // namespace
+
+void runs_add_started(RunInfo info, int outFd) { reaper().add(std::move(info), outFd); }
+void runs_add_failed(RunInfo info) { reaper().add_failed(std::move(info)); }
+bool runs_may_capture() { return reaper().may_capture(); }
+std::vector<RunInfo> runs_snapshot() { return reaper().snapshot(); }
+unsigned long runs_version() { return reaper().version(); }
+int runs_wait_all(int timeout_ms) { return reaper().wait_all(timeout_ms); }
+void runs_shutdown() { reaper().shutdown(); }
+
+std::size_t runs_capture_limit()
+{
+    struct rlimit rl;
+    if (::getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY)
+        return CAPTURE_MAX;
+    return rl.rlim_cur <= DESCRIPTOR_RESERVE
+               ? 0
+               : std::min<std::size_t>(CAPTURE_MAX, rl.rlim_cur - DESCRIPTOR_RESERVE);
+}
+
+std::string runs_absolute(const std::string &name)
+{
+    std::string path = name;
+    if (path.empty() || path[0] != '/') {
+        char cwd[PATH_MAX];
+        path = std::string(::getcwd(cwd, sizeof cwd) ? cwd : "") + "/" + path;
+    }
+    std::vector<std::string> parts;
+    for (std::size_t at = 0; at <= path.size();) {
+        std::size_t slash = path.find('/', at);
+        std::size_t end = slash == std::string::npos ? path.size() : slash;
+        std::string part = path.substr(at, end - at);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        at = end + 1;
+    }
+    std::string out;
+    for (const std::string &p : parts)
+        out += "/" + p;
+    return out.empty() ? "/" : out;
+}
+
+bool runs_destination_busy(const char *dest)
+{
+    return dest && dest[0] && reaper().destination_busy(runs_absolute(dest));
+}
+
+std::string run_signal_name(int signal)
+{
+    const char *name = ::sigabbrev_np(signal);
+    return name ? name : std::to_string(signal);
+}
+
+std::string run_failure_text(const RunInfo &run, bool german)
+{
+    switch (run.state) {
+    case RunState::Exited:
+        return (german ? "Exit-Code " : "exit code ") + std::to_string(run.exitCode);
+    case RunState::Signalled:
+        return (german ? "Signal " : "signal ") + run_signal_name(run.signal);
+    case RunState::Running:
+    case RunState::LeftRunning:
+        return "";
+    case RunState::NotStarted:
+        break;
+    }
+    switch (run.startErrno) {
+    case EAGAIN: return german ? "zu viele laufende Prozesse" : "too many processes";
+    case ENOMEM: return german ? "zu wenig Speicher" : "out of memory";
+    case EMFILE:
+    case ENFILE: return german ? "zu viele offene Dateien" : "too many open files";
+    case EACCES:
+    case EPERM: return german ? "keine Erlaubnis zum Ausführen" : "not allowed to run";
+    case E2BIG: return german ? "Kommandozeile zu lang" : "command line too long";
+    case ETXTBSY: return german ? "Datei wird gerade geschrieben" : "file is being written";
+    default: break;
+    }
+    switch (run.code) {
+    case 2: return german ? "Datei nicht gefunden" : "file not found";
+    case 3: return german ? "Pfad nicht gefunden" : "path not found";
+    case 0: return german ? "zu wenig Speicher" : "out of memory";
+    default: return german ? "kein Programm" : "not a program";
+    }
+}

@@ -1,0 +1,90 @@
+// The run record: every program WinExec starts (or fails to start) is one run.
+//
+// A run holds the program and its words, the folder it started in, its start time and process
+// ID, and once it has ended the end time, the exit code or the signal that ended it and how long
+// it ran. Its standard output and standard error go into one pipe that the loader's reaper
+// thread reads, so a talkative program never blocks and never blocks kavsh; the first and the
+// last RUN_OUTPUT_PART bytes are kept. Where kavsh's own standard error is a terminal, the output
+// goes there too. The newest RUNS_KEPT runs stay in memory for the front ends; each ended run is
+// written to the record on disk (run_store.h) by the reaper thread, never by the dialog's thread.
+//
+// Descriptors: a running program costs one descriptor (its output pipe) while fewer than
+// runs_capture_limit() outputs are being read; past that, a program writes to kavsh's own
+// standard output and error as a started program always did, its end is found by polling, and it
+// costs no descriptor at all. So however many programs run, the profile writer and the file
+// dialogs keep descriptors to work with.
+#pragma once
+
+#include "platform/win.h"
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+constexpr std::size_t RUNS_KEPT = 100;              // runs kept in memory and on disk
+constexpr std::size_t RUN_OUTPUT_PART = 64 * 1024;  // bytes kept of an output's start and of its end
+
+enum class RunState {
+    Running,        // started, still going
+    Exited,         // ended with exitCode
+    Signalled,      // ended by signal
+    NotStarted,     // the start failed: code, error
+    LeftRunning,    // still going when kavsh ended; not waited for
+};
+
+struct RunInfo {
+    unsigned long id = 0;               // from 1, in start order
+    std::string cmdLine;                // as handed to WinExec
+    std::string program;                // the first word, as given
+    std::vector<std::string> args;      // the words after it
+    std::string cwd;                    // kavsh's current folder at the start
+    std::chrono::system_clock::time_point started, ended;
+    double seconds = 0;                 // how long it ran (so far, while running)
+    int pid = 0;                        // 0 when not started
+    RunState state = RunState::Running;
+    int exitCode = 0;                   // Exited
+    int signal = 0;                     // Signalled
+    UINT code = 0;                      // the loader's answer
+    int startErrno = 0;                 // NotStarted: the system's reason, 0 when the loader's own
+    std::string output;                 // kept output: the head, a note of what was left out, the tail
+    bool captured = false;              // false: the output went to kavsh's own (too many running)
+    std::string outputFile;             // where the output was written on disk ("" when not)
+    std::string destination;            // a converter run: the absolute name of the file it writes
+};
+
+// Registers a started program (pid) whose output arrives on outFd (-1: not captured). Takes
+// ownership of outFd. info's fields up to `code` are filled in.
+void runs_add_started(RunInfo info, int outFd);
+// Registers a start that failed; written to the record at once (on the reaper thread).
+void runs_add_failed(RunInfo info);
+
+// 1 while the reaper may take another output pipe (see the top of this file).
+bool runs_may_capture();
+// The number of outputs read at most at once: from the descriptor limit, leaving a reserve.
+std::size_t runs_capture_limit();
+
+// The newest RUNS_KEPT runs, oldest first; a running one's seconds is the time so far.
+std::vector<RunInfo> runs_snapshot();
+// Changes whenever a run starts, ends or fails to start: a front end compares it to redraw.
+unsigned long runs_version();
+
+// Waits up to timeout_ms for every program started so far to end; 1 when all have, else 0.
+int runs_wait_all(int timeout_ms);
+
+// 1 while a converter run on the file dest names (relative names against the current folder)
+// is still going.
+bool runs_destination_busy(const char *dest);
+// The absolute form of name, against the current folder, with "." and ".." steps resolved.
+std::string runs_absolute(const std::string &name);
+
+// The run's end in the interface's terms, for the front ends: "exit code 3", "not a program".
+// german: the German text, else English.
+std::string run_failure_text(const RunInfo &run, bool german);
+// The signal's name without "SIG" ("KILL"), or its number.
+std::string run_signal_name(int signal);
+
+// Ends the reaper thread, writes every run still going to the record (ended and exit unknown)
+// and leaves their output to a small helper that reads and drops it, so they go on unharmed.
+// Called once at exit; harmless when nothing was started.
+void runs_shutdown();
