@@ -1,0 +1,365 @@
+// The run record: what a run holds, what reaches runs.jsonl, retention, bounded output, a
+// record that cannot be written, what a started program inherits, and runs at kavsh's end.
+#include "loader_support.h"
+#include "platform/loader/loader.h"
+#include "platform/loader/run_store.h"
+#include "platform/loader/runs.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Started as a child of these tests with KAVSH_TEST_LEAVE_RUNNING naming a state folder, this
+// program starts a long sleeper and ends at once, as kavsh does when the user exits.
+const bool leave_running = [] {
+    const char *state = std::getenv("KAVSH_TEST_LEAVE_RUNNING");
+    if (state == nullptr)
+        return false;
+    ::setenv("XDG_STATE_HOME", state, 1);
+    ::unsetenv("KAVSH_TEST_LEAVE_RUNNING");
+    WinExec("/bin/sh -c \"echo before; sleep 30; echo after\"", SW_SHOW);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::exit(0);
+}();
+
+std::vector<std::string> lines_of(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::size_t count_outputs(const std::string &folder)
+{
+    std::size_t n = 0;
+    if (DIR *d = ::opendir(folder.c_str())) {
+        while (dirent *e = ::readdir(d)) {
+            std::string name = e->d_name;
+            n += name.size() > 4 && name.compare(name.size() - 4, 4, ".out") == 0;
+        }
+        ::closedir(d);
+    }
+    return n;
+}
+
+class Runs : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+        ASSERT_EQ(::chdir(dir.path.c_str()), 0);
+    }
+    void TearDown() override
+    {
+        for (const RunInfo &r : runs_snapshot())
+            if (r.state == RunState::Running)
+                ::kill(r.pid, SIGKILL);
+        EXPECT_EQ(loader_wait_started(5000), 1);
+    }
+    // Starts cmdLine, waits for it and answers its run.
+    RunInfo run(const std::string &cmdLine)
+    {
+        UINT code = WinExec(cmdLine.c_str(), SW_SHOW);
+        EXPECT_EQ(loader_wait_started(5000), 1);
+        std::vector<RunInfo> runs = runs_snapshot();
+        EXPECT_FALSE(runs.empty());
+        RunInfo last = runs.empty() ? RunInfo{} : runs.back();
+        EXPECT_EQ(last.code, code);
+        EXPECT_EQ(last.cmdLine, cmdLine);
+        return last;
+    }
+    std::string record_folder() const { return dir / "state/kavsh"; }
+    std::string last_line() const
+    {
+        std::vector<std::string> lines = lines_of(read_file(record_folder() + "/runs.jsonl"));
+        return lines.empty() ? "" : lines.back();
+    }
+
+    TempDir dir;
+    KeepEnv keep_state{"XDG_STATE_HOME"};
+    KeepCwd keep_cwd;
+};
+
+TEST_F(Runs, ExitCodeOutputAndRecordLine)
+{
+    RunInfo r = run("/bin/sh -c \"echo out; echo err >&2; exit 3\"");
+    EXPECT_EQ(r.state, RunState::Exited);
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.program, "/bin/sh");
+    EXPECT_EQ(r.args, (std::vector<std::string>{"-c", "echo out; echo err >&2; exit 3"}));
+    EXPECT_EQ(r.cwd, dir.path);
+    EXPECT_GT(r.pid, 0);
+    EXPECT_TRUE(r.captured);
+    EXPECT_EQ(r.output, "out\nerr\n");
+    EXPECT_GE(r.ended, r.started);
+    EXPECT_EQ(run_failure_text(r, false), "exit code 3");
+    EXPECT_EQ(run_failure_text(r, true), "Exit-Code 3");
+
+    struct stat st;
+    ASSERT_EQ(::stat(record_folder().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_FALSE(r.outputFile.empty());
+    EXPECT_EQ(read_file(r.outputFile), "out\nerr\n");
+    std::string line = last_line();
+    EXPECT_EQ(line.find("{\"program\":\"/bin/sh\",\"args\":[\"-c\",\"echo out; echo err >&2; exit 3\"],"
+                        "\"cwd\":\"" + dir.path + "\",\"started\":\""),
+              0u) << line;
+    EXPECT_NE(line.find(",\"pid\":" + std::to_string(r.pid) + ",\"ended\":\""), std::string::npos);
+    EXPECT_NE(line.find("\"exit\":3,\"signal\":null,\"seconds\":"), std::string::npos) << line;
+    EXPECT_NE(line.find(",\"output\":\"" + r.outputFile + "\",\"error\":null}"), std::string::npos)
+        << line;
+}
+
+TEST_F(Runs, SignalAndFailedStart)
+{
+    RunInfo killed = run("/bin/sh -c \"kill -KILL $$\"");
+    EXPECT_EQ(killed.state, RunState::Signalled);
+    EXPECT_EQ(killed.signal, SIGKILL);
+    EXPECT_NE(last_line().find("\"exit\":null,\"signal\":\"KILL\""), std::string::npos) << last_line();
+
+    RunInfo missing = run(dir / "missing");
+    EXPECT_EQ(missing.state, RunState::NotStarted);
+    EXPECT_EQ(missing.code, LOADER_FILE_NOT_FOUND);
+    EXPECT_EQ(run_failure_text(missing, false), "file not found");
+    std::string line = last_line();
+    EXPECT_NE(line.find("\"pid\":null,\"ended\":null,\"exit\":null,\"signal\":null,\"seconds\":null,"
+                        "\"output\":null,\"error\":\"file not found\"}"),
+              std::string::npos) << line;
+
+    write_file(dir / "plain", "text\n", 0644);
+    EXPECT_EQ(run_failure_text(run(dir / "plain"), true), "kein Programm");
+}
+
+// Timestamps carry their zone; strings that are no UTF-8 stay valid JSON.
+TEST(RunLine, TimesAndHostileTexts)
+{
+    RunInfo r;
+    r.program = "a\"b\\c\n\x1b[2J\xff\xc3\xa4";
+    r.state = RunState::Exited;
+    r.pid = 7;
+    std::string line = run_json_line(r, "");
+    EXPECT_EQ(line.find("{\"program\":\"a\\\"b\\\\c\\u000a\\u001b[2J\xef\xbf\xbd\xc3\xa4\""), 0u)
+        << line;
+    std::size_t at = line.find("\"started\":\"");
+    ASSERT_NE(at, std::string::npos);
+    std::string stamp = line.substr(at + 11, 25);
+    // 1970-01-01T00:00:00+00:00 in whatever zone: the shape, with a colon in the offset.
+    EXPECT_EQ(stamp.size(), 25u);
+    EXPECT_EQ(stamp[10], 'T');
+    EXPECT_TRUE(stamp[19] == '+' || stamp[19] == '-') << stamp;
+    EXPECT_EQ(stamp[22], ':') << stamp;
+}
+
+TEST_F(Runs, RetentionKeepsTheNewestHundred)
+{
+    for (int i = 0; i < 200; ++i)
+        ASSERT_GE(WinExec("/bin/true", SW_SHOW), 32u);
+    WinExec((dir / "missing").c_str(), SW_SHOW); // a failed start has no output file
+    ASSERT_EQ(loader_wait_started(10000), 1);
+    std::vector<std::string> lines = lines_of(read_file(record_folder() + "/runs.jsonl"));
+    EXPECT_EQ(lines.size(), RUNS_KEPT);
+    EXPECT_EQ(count_outputs(record_folder()), RUNS_KEPT - 1);
+    EXPECT_LE(runs_snapshot().size(), RUNS_KEPT);
+    // Every kept line but the failed start's names an output file that is still there.
+    int failed = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find("\"output\":null,\"error\":\"file not found\"") != std::string::npos) {
+            ++failed;
+            continue;
+        }
+        std::size_t at = lines[i].find("\"output\":\"");
+        ASSERT_NE(at, std::string::npos) << lines[i];
+        std::string path = lines[i].substr(at + 10, lines[i].find('"', at + 10) - at - 10);
+        EXPECT_TRUE(exists(path)) << path;
+    }
+    EXPECT_EQ(failed, 1);
+}
+
+TEST_F(Runs, OutputKeepsItsFirstAndLastPart)
+{
+    std::string all;
+    for (int i = 1; i <= 100000; ++i)
+        all += std::to_string(i) + "\n";
+    RunInfo r = run("seq 1 100000");
+    std::string head = all.substr(0, RUN_OUTPUT_PART);
+    std::string tail = all.substr(all.size() - RUN_OUTPUT_PART);
+    std::string note = "\n[... " + std::to_string(all.size() - 2 * RUN_OUTPUT_PART) +
+                       " bytes left out ...]\n";
+    EXPECT_EQ(r.output.size(), head.size() + note.size() + tail.size());
+    EXPECT_TRUE(r.output == head + note + tail);
+    EXPECT_TRUE(read_file(r.outputFile) == r.output);
+}
+
+TEST_F(Runs, HostileOutputIsStoredAsBytes)
+{
+    RunInfo r = run("/bin/sh -c \"printf '\\033[2J\\000\\377\\r\\n'\"");
+    EXPECT_EQ(r.output, std::string("\x1b[2J\0\xff\r\n", 8));
+    EXPECT_EQ(read_file(r.outputFile), r.output);
+}
+
+TEST_F(Runs, RecordThatCannotBeWrittenLosesThatRunOnly)
+{
+    // The state folder's place is a file: nothing can be made there (root included).
+    write_file(dir / "state", "in the way\n");
+    RunInfo lost = run("/bin/sh -c \"echo kept in memory\"");
+    EXPECT_EQ(lost.state, RunState::Exited);
+    EXPECT_EQ(lost.output, "kept in memory\n");
+    EXPECT_TRUE(lost.outputFile.empty());
+
+    ::unlink((dir / "state").c_str());
+    RunInfo next = run("/bin/true");
+    EXPECT_FALSE(next.outputFile.empty());
+    EXPECT_EQ(lines_of(read_file(record_folder() + "/runs.jsonl")).size(), 1u);
+}
+
+// A started program gets no blocked and no ignored signal of kavsh's, and a session of its own.
+TEST_F(Runs, ChildHasItsOwnSessionAndNoSignalMaskOfOurs)
+{
+    sigset_t block, old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGUSR1);
+    sigaddset(&block, SIGTERM);
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &block, &old), 0);
+    void (*oldPipe)(int) = std::signal(SIGPIPE, SIG_IGN);
+    RunInfo r = run("grep -E \"^Sig(Blk|Ign)\" /proc/self/status");
+    RunInfo stat = run("cat /proc/self/stat");
+    std::signal(SIGPIPE, oldPipe);
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+
+    // Signals 32 and 33 belong to the C library, which keeps them as it likes.
+    unsigned long long blocked = 1, ignored = 1;
+    ASSERT_EQ(std::sscanf(r.output.c_str(), "SigBlk: %llx SigIgn: %llx", &blocked, &ignored), 2)
+        << r.output;
+    EXPECT_EQ(blocked & 0x7fffffffULL, 0u) << r.output;
+    EXPECT_EQ(ignored & 0x7fffffffULL, 0u) << r.output;
+    // "pid (comm) state ppid pgrp session ...": the session is its own.
+    std::istringstream fields(stat.output.substr(stat.output.rfind(')') + 2));
+    std::string state, ppid, pgrp, session;
+    fields >> state >> ppid >> pgrp >> session;
+    EXPECT_EQ(session, std::to_string(stat.pid)) << stat.output;
+    EXPECT_EQ(pgrp, std::to_string(stat.pid));
+}
+
+// A program that leaves a daemon holding its output ends when it ends.
+TEST_F(Runs, DaemonHoldingTheOutputDoesNotHoldTheRun)
+{
+    auto t0 = std::chrono::steady_clock::now();
+    RunInfo r = run("/bin/sh -c \"sleep 20 & echo $!\"");
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
+    EXPECT_EQ(r.state, RunState::Exited);
+    int daemon = std::atoi(r.output.c_str());
+    ASSERT_GT(daemon, 0) << r.output;
+    EXPECT_EQ(::kill(daemon, SIGKILL), 0);
+}
+
+TEST_F(Runs, DestinationBusyWhileItsConverterRuns)
+{
+    ::mkdir((dir / "sub").c_str(), 0755);
+    SetRunDestination("out.txt");
+    ASSERT_GE(WinExec("sleep 30", SW_SHOW), 32u);
+    SetRunDestination(nullptr);
+    ASSERT_GE(WinExec("sleep 30", SW_SHOW), 32u); // no converter run: marks nothing
+    EXPECT_TRUE(IsDestinationBusy("out.txt"));
+    EXPECT_TRUE(IsDestinationBusy("./sub/../out.txt"));
+    EXPECT_TRUE(IsDestinationBusy((dir / "out.txt").c_str()));
+    EXPECT_FALSE(IsDestinationBusy("sub/out.txt"));
+    EXPECT_FALSE(IsDestinationBusy(""));
+    ASSERT_EQ(::chdir((dir / "sub").c_str()), 0);
+    EXPECT_FALSE(IsDestinationBusy("out.txt"));
+    EXPECT_TRUE(IsDestinationBusy("../out.txt"));
+    for (const RunInfo &r : runs_snapshot())
+        if (r.state == RunState::Running)
+            ::kill(r.pid, SIGKILL);
+    ASSERT_EQ(loader_wait_started(5000), 1);
+    EXPECT_FALSE(IsDestinationBusy("../out.txt"));
+}
+
+// With the descriptor limit low, a thousand-odd programs at once would take every descriptor:
+// past the capture limit a program costs none, and files can still be opened.
+TEST_F(Runs, ManyRunningProgramsLeaveDescriptorsForTheRest)
+{
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit low = saved;
+    low.rlim_cur = 256;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const std::size_t limit = runs_capture_limit();
+    EXPECT_EQ(limit, 128u);
+    const int programs = 300;
+    int started = 0;
+    for (int i = 0; i < programs; ++i)
+        started += WinExec("sleep 30", SW_SHOW) >= 32;
+    EXPECT_EQ(started, programs);
+    std::vector<int> files;
+    for (int i = 0; i < 100; ++i) {
+        int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            break;
+        files.push_back(fd);
+    }
+    EXPECT_EQ(files.size(), 100u) << "the reserve was spent";
+    for (int fd : files)
+        ::close(fd);
+    std::size_t captured = 0;
+    for (const RunInfo &r : runs_snapshot())
+        captured += r.state == RunState::Running && r.captured;
+    EXPECT_EQ(captured, limit);
+    for (const RunInfo &r : runs_snapshot())
+        if (r.state == RunState::Running)
+            ::kill(r.pid, SIGKILL);
+    EXPECT_EQ(loader_wait_started(10000), 1);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+}
+
+// kavsh ends while a program it started still runs: kavsh ends at once, the run is recorded as
+// still going, and the program goes on (its own session) and may still write.
+TEST(RunsAtExit, StillGoingIsRecordedAndLeftRunning)
+{
+    TempDir dir;
+    char self[4096];
+    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = '\0';
+    auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("KAVSH_TEST_LEAVE_RUNNING", dir.path.c_str(), 1);
+        ::execl(self, self, static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    std::string line = read_file(dir / "kavsh/runs.jsonl");
+    EXPECT_NE(line.find("\"ended\":null,\"exit\":null,\"signal\":null,\"seconds\":null"),
+              std::string::npos) << line;
+    std::size_t at = line.find("\"pid\":");
+    ASSERT_NE(at, std::string::npos);
+    int sleeper = std::atoi(line.c_str() + at + 6);
+    ASSERT_GT(sleeper, 0);
+    // Still there; its parent (the shell) is no child of ours, and it got what it wrote so far.
+    EXPECT_EQ(::kill(sleeper, 0), 0);
+    at = line.find("\"output\":\"");
+    ASSERT_NE(at, std::string::npos);
+    std::string out = line.substr(at + 10, line.find('"', at + 10) - at - 10);
+    EXPECT_EQ(read_file(out), "before\n");
+    ::kill(-sleeper, SIGKILL); // its session's group: the shell and its sleep
+}
+
+}
