@@ -70,10 +70,10 @@ struct Run {
 
 Run *run = nullptr;
 
-// `wait` waits this long at most; between two actions the scripted person lets the started
-// programs run for up to PACE_MS (a person's pace), so whether a program still runs at the next
-// action does not depend on the machine's speed for any program that ends within that time.
-enum { WAIT_MS = 10000, PACE_MS = 3000 };
+// `wait` waits this long at most; before each action in the window the scripted person lets the
+// started programs run for up to PACE_MS (a person's pace), so whether a program still runs at
+// that action does not depend on the machine's speed for any program that ends within that time.
+enum { WAIT_MS = 10000, PACE_MS = 1000 };
 
 // One line per started run not reported yet, in start order: how it ended, or that it still
 // runs (reported again once it has ended). Failed starts have their exec line already.
@@ -329,8 +329,10 @@ bool wait_for_input()
         run->scenarioEnded = true;
         return false;
     }
-    loader_wait_started(PACE_MS);
-    return play(run->actions[run->next++]);
+    const Action &a = run->actions[run->next++];
+    if (a.kind != Action::Answer && a.kind != Action::Pick) // queued, not done in the window
+        loader_wait_started(PACE_MS);
+    return play(a);
 }
 
 void dialog_base_units(int *cx, int *cy)
