@@ -1,6 +1,7 @@
 // kavsh as a process: without a display, ended by SIGTERM / SIGHUP, and clicked with a real
 // mouse on an X server (Xvfb and xdotool, where the machine has them).
 #include "harness.h"
+#include "platform/qt/qt_frontend.h"
 
 #include <gtest/gtest.h>
 
@@ -392,13 +393,17 @@ TEST(RealDisplay, MouseClicksOnXvfbChooseAFormatAndExit)
         id.pop_back();
     int status = -1;
     if (!id.empty()) {
-        // The client size gives the dialog's base units: 320 by 220 dialog units.
+        // The client's width gives the dialog's base units (320 dialog units wide; its height
+        // holds the status line too), their ratio the dialog font's.
         const std::string geo = run_capture(x + "getwindowgeometry --shell " + id);
         int width = 0, height = 0;
         std::sscanf(geo.c_str() + geo.find("WIDTH="), "WIDTH=%d", &width);
         std::sscanf(geo.c_str() + geo.find("HEIGHT="), "HEIGHT=%d", &height);
         EXPECT_GT(width, 0);
-        const double bx = width / 80.0, by = height / 27.5;
+        int cx = 0, cy = 0;
+        kavsh_qt::qt_frontend()->dialog_base_units(&cx, &cy);
+        EXPECT_GT(height, 0);
+        const double bx = width / 80.0, by = cx > 0 ? bx * cy / cx : height / 27.5;
         auto at = [&](int dux, int duy) {
             return std::to_string(int(dux * bx / 4)) + " " + std::to_string(int(duy * by / 8));
         };

@@ -1,6 +1,7 @@
 // The dialog in a Qt window: layout from the template, and a person's clicks, typing and window
 // manager actions reaching the window system (and the program) as its input calls.
 #include "harness.h"
+#include "platform/qt/runs_view.h"
 #include "resource.h"
 
 #include "core/state.h"
@@ -72,7 +73,9 @@ TEST(QtWindow, OpensAsOneWindowWithEveryControlAtItsTemplatePlace)
         ASSERT_NE(dlg, nullptr);
         EXPECT_TRUE(dlg->isVisible());
         EXPECT_EQ(dlg->windowTitle(), QStringLiteral("KAV-Shell"));
-        EXPECT_EQ(dlg->size(), QSize(px(t->cx, bx, 4), px(t->cy, by, 8)));
+        // The template's area; the status line adds its strip below it.
+        EXPECT_EQ(dlg->size() - QSize(0, kavsh_qt::status_line_height(dlg)),
+                  QSize(px(t->cx, bx, 4), px(t->cy, by, 8)));
 
         ASSERT_EQ(t->cdit, 57);
         int shown = 0;

@@ -116,17 +116,26 @@ public:
         return captured_ < runs_capture_limit();
     }
 
-    std::vector<RunInfo> snapshot()
+    std::vector<RunInfo> snapshot(bool withOutput)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         std::vector<RunInfo> out;
         out.reserve(runs_.size());
         auto now = std::chrono::steady_clock::now();
-        for (const Run &r : runs_) {
-            out.push_back(r.info);
+        for (Run &r : runs_) {
+            if (withOutput) {
+                out.push_back(r.info);
+            } else {
+                // Copied without its output, which stays where it is.
+                std::string output;
+                output.swap(r.info.output);
+                out.push_back(r.info);
+                output.swap(r.info.output);
+            }
             if (r.info.state == RunState::Running) {
                 out.back().seconds = std::chrono::duration<double>(now - r.clock).count();
-                out.back().output = r.output.kept();
+                if (withOutput)
+                    out.back().output = r.output.kept();
             }
         }
         return out;
@@ -482,7 +491,7 @@ Reaper &reaper()
 void runs_add_started(RunInfo info, int outFd) { reaper().add(std::move(info), outFd); }
 void runs_add_failed(RunInfo info) { reaper().add_failed(std::move(info)); }
 bool runs_may_capture() { return reaper().may_capture(); }
-std::vector<RunInfo> runs_snapshot() { return reaper().snapshot(); }
+std::vector<RunInfo> runs_snapshot(bool withOutput) { return reaper().snapshot(withOutput); }
 unsigned long runs_version() { return reaper().version(); }
 int runs_wait_all(int timeout_ms) { return reaper().wait_all(timeout_ms); }
 void runs_shutdown() { reaper().shutdown(); }

@@ -64,8 +64,9 @@ bool runs_may_capture();
 // The number of outputs read at most at once: from the descriptor limit, leaving a reserve.
 std::size_t runs_capture_limit();
 
-// The newest RUNS_KEPT runs, oldest first; a running one's seconds is the time so far.
-std::vector<RunInfo> runs_snapshot();
+// The newest RUNS_KEPT runs, oldest first; a running one's seconds is the time so far. Without
+// withOutput their output is left empty (cheap enough to call a few times a second).
+std::vector<RunInfo> runs_snapshot(bool withOutput = true);
 // Changes whenever a run starts, ends or fails to start: a front end compares it to redraw.
 unsigned long runs_version();
 

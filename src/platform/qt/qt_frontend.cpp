@@ -6,6 +6,7 @@
 #include "platform/qt/help.h"
 #include "platform/qt/metrics.h"
 #include "platform/qt/registry.h"
+#include "platform/qt/runs_view.h"
 #include "platform/qt/widgets.h"
 
 #include "platform/os/handover.h"
@@ -58,7 +59,8 @@ void place_top_level(QWidget *w, HWND hwnd)
 {
     const RECT frame = ws_window_rect(hwnd);
     const RECT client = ws_client_rect_on_screen(hwnd);
-    w->setFixedSize(client.right - client.left, client.bottom - client.top);
+    w->setFixedSize(client.right - client.left,
+                    client.bottom - client.top + status_line_height(w));
     if (w->pos() != QPoint(frame.left, frame.top))
         w->move(frame.left, frame.top);
 }
@@ -125,6 +127,7 @@ void created(HWND hwnd)
         auto *dlg = new DialogWindow(hwnd);
         dlg->setFont(chosen_dialog_font());
         dlg->setWindowTitle(text_of(hwnd));
+        attach_status_line(dlg, hwnd);
         place_top_level(dlg, hwnd);
         w = dlg;
     } else {

@@ -1,0 +1,375 @@
+#include "platform/qt/runs_view.h"
+
+#include "platform/loader/run_store.h"
+#include "platform/loader/runs.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <set>
+
+#ifdef KAVSH_HAVE_DBUS
+#include <QDBusConnection>
+#include <QDBusInterface>
+#endif
+
+namespace kavsh_qt {
+namespace {
+
+enum { TICK_MS = 250 };
+const char STATUS_NAME[] = "kavsh-status-line";
+
+// The interface language as the dialog shows it: its Language button reads "Sprache" in German.
+bool german(HWND dialog)
+{
+    for (HWND c : ws_children(dialog))
+        if (ws_text(c) == "Sprache")
+            return true;
+    return false;
+}
+
+QString tr2(bool de, const char *germanText, const char *englishText)
+{
+    return QString::fromUtf8(de ? germanText : englishText);
+}
+
+QString base_name(const std::string &path)
+{
+    std::size_t slash = path.rfind('/');
+    return printable_output(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+// "kav386: manual.k": the program and the file it was given (its last word).
+QString run_title(const RunInfo &r)
+{
+    QString title = base_name(r.program);
+    if (!r.args.empty() && !r.args.back().empty())
+        title += ": " + base_name(r.args.back());
+    return title;
+}
+
+bool failed(const RunInfo &r)
+{
+    return r.state == RunState::NotStarted || r.state == RunState::Signalled ||
+           (r.state == RunState::Exited && r.exitCode != 0);
+}
+
+QString seconds_text(bool de, double s)
+{
+    return QLocale(de ? QLocale::German : QLocale::English).toString(s, 'f', 1);
+}
+
+// The run's state: "running 3 s", "finished in 2.1 s", "failed: exit code 3", ...
+QString state_text(const RunInfo &r, bool de)
+{
+    const QString why = QString::fromStdString(run_failure_text(r, de));
+    switch (r.state) {
+    case RunState::Running:
+    case RunState::LeftRunning:
+        return tr2(de, "läuft seit %1 s", "running %1 s").arg(int(r.seconds));
+    case RunState::Exited:
+        if (r.exitCode == 0)
+            return tr2(de, "fertig nach %1 s", "finished in %1 s").arg(seconds_text(de, r.seconds));
+        return tr2(de, "fehlgeschlagen: %1", "failed: %1").arg(why);
+    case RunState::Signalled:
+        return tr2(de, "fehlgeschlagen: %1", "failed: %1").arg(why);
+    case RunState::NotStarted:
+        return tr2(de, "konnte nicht starten: %1", "could not start: %1").arg(why);
+    }
+    return QString();
+}
+
+QColor error_colour() { return QColor(0xb0, 0x00, 0x00); }
+
+// ---- The runs window -------------------------------------------------------------------------
+
+class RunsWindow : public QWidget {
+public:
+    explicit RunsWindow(HWND dialog) : QWidget(nullptr, Qt::Window), dialog_(dialog)
+    {
+        setObjectName("kavsh-runs-window");
+        setAttribute(Qt::WA_DeleteOnClose);
+        list_ = new QTreeWidget;
+        list_->setObjectName("kavsh-runs-list");
+        list_->setRootIsDecorated(false);
+        list_->setColumnCount(5);
+        list_->header()->setStretchLastSection(false);
+        list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        details_ = new QPlainTextEdit;
+        details_->setObjectName("kavsh-run-details");
+        details_->setReadOnly(true);
+        details_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        details_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        folder_ = new QPushButton;
+        folder_->setObjectName("kavsh-runs-folder");
+        auto *split = new QSplitter(Qt::Vertical);
+        split->addWidget(list_);
+        split->addWidget(details_);
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(split);
+        auto *row = new QHBoxLayout;
+        row->addStretch();
+        row->addWidget(folder_);
+        layout->addLayout(row);
+        resize(720, 480);
+        QObject::connect(list_, &QTreeWidget::currentItemChanged, this, [this] { show_selected(); });
+        QObject::connect(folder_, &QPushButton::clicked, this, [] {
+            const QString folder = QString::fromStdString(run_store_folder());
+            QDir().mkpath(folder);
+            QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        });
+        refresh();
+    }
+
+    // Lists the runs again (newest first), keeping the selected one selected.
+    void refresh()
+    {
+        const bool de = german(dialog_);
+        setWindowTitle(tr2(de, "KAV Shell – Läufe", "KAV Shell – Runs"));
+        folder_->setText(tr2(de, "Protokollordner öffnen", "Open record folder"));
+        list_->setHeaderLabels({tr2(de, "Zeit", "Time"), tr2(de, "Programm", "Program"),
+                                tr2(de, "Datei", "File"), tr2(de, "Status", "Status"),
+                                tr2(de, "Dauer", "Duration")});
+        unsigned long selected = 0;
+        if (QTreeWidgetItem *item = list_->currentItem())
+            selected = item->data(0, Qt::UserRole).toULongLong();
+        runs_ = runs_snapshot(true);
+        list_->clear();
+        QTreeWidgetItem *current = nullptr;
+        for (auto it = runs_.rbegin(); it != runs_.rend(); ++it) {
+            const RunInfo &r = *it;
+            const QDateTime started = QDateTime::fromMSecsSinceEpoch(
+                std::chrono::duration_cast<std::chrono::milliseconds>(r.started.time_since_epoch())
+                    .count());
+            const QString file = r.args.empty() ? QString() : base_name(r.args.back());
+            const QString duration = r.state == RunState::NotStarted
+                                         ? QString()
+                                         : seconds_text(de, r.seconds) + " s";
+            auto *item = new QTreeWidgetItem({started.toString("yyyy-MM-dd HH:mm:ss"),
+                                              base_name(r.program), file, state_text(r, de),
+                                              duration});
+            item->setData(0, Qt::UserRole, qulonglong(r.id));
+            if (failed(r))
+                item->setForeground(3, error_colour());
+            list_->addTopLevelItem(item);
+            if (r.id == selected || (!current && selected == 0))
+                current = item;
+        }
+        if (!current && list_->topLevelItemCount() > 0)
+            current = list_->topLevelItem(0);
+        list_->setCurrentItem(current);
+        show_selected();
+    }
+
+private:
+    void show_selected()
+    {
+        const bool de = german(dialog_);
+        QTreeWidgetItem *item = list_->currentItem();
+        const unsigned long id = item ? item->data(0, Qt::UserRole).toULongLong() : 0;
+        for (const RunInfo &r : runs_) {
+            if (r.id != id)
+                continue;
+            QString text = tr2(de, "Kommandozeile: ", "Command line: ") +
+                           printable_output(r.cmdLine) + "\n" + tr2(de, "Ordner: ", "Folder: ") +
+                           printable_output(r.cwd) + "\n" + state_text(r, de) + "\n";
+            if (!r.outputFile.empty())
+                text += tr2(de, "Ausgabe in: ", "Output in: ") + printable_output(r.outputFile) + "\n";
+            if (!r.captured && r.state != RunState::NotStarted)
+                text += tr2(de, "(Ausgabe nicht aufgezeichnet: zu viele laufende Programme)\n",
+                            "(output not kept: too many programs running)\n");
+            text += "\n" + printable_output(r.output);
+            details_->setPlainText(text);
+            return;
+        }
+        details_->clear();
+    }
+
+    HWND dialog_;
+    QTreeWidget *list_;
+    QPlainTextEdit *details_;
+    QPushButton *folder_;
+    std::vector<RunInfo> runs_;
+};
+
+// ---- The status line -------------------------------------------------------------------------
+
+class StatusLine : public QWidget {
+public:
+    StatusLine(QWidget *window, HWND dialog) : QWidget(window), dialog_(dialog)
+    {
+        setObjectName(STATUS_NAME);
+        text_ = new QLabel(this);
+        text_->setObjectName("kavsh-status-text");
+        text_->setTextFormat(Qt::PlainText);
+        button_ = new QPushButton(this);
+        button_->setObjectName("kavsh-status-runs");
+        button_->setFocusPolicy(Qt::NoFocus); // no stop in the template's Tab order
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(6, 2, 4, 2);
+        layout->addWidget(text_, 1);
+        layout->addWidget(button_);
+        QObject::connect(button_, &QPushButton::clicked, this, [this] { open_runs(); });
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+        timer_.start(TICK_MS);
+        tick();
+    }
+
+    static int height_for(const QWidget *window)
+    {
+        return QFontMetrics(window->font()).height() + 14;
+    }
+
+private:
+    void open_runs()
+    {
+        if (!runs_) {
+            runs_ = new RunsWindow(dialog_);
+            runs_->setFont(QApplication::font());
+        }
+        runs_->show();
+        runs_->raise();
+        runs_->activateWindow();
+    }
+
+    void tick()
+    {
+        if (!IsWindow(dialog_))
+            return;
+        const bool de = german(dialog_);
+        button_->setText(tr2(de, "Läufe…", "Runs…"));
+        const unsigned long version = runs_version();
+        const bool changed = version != version_;
+        version_ = version;
+        if (!changed && !running_ && de == german_)
+            return;
+        german_ = de;
+        std::vector<RunInfo> runs = runs_snapshot(false);
+        running_ = false;
+        if (runs.empty()) {
+            text_->clear();
+        } else {
+            const RunInfo &latest = runs.back();
+            running_ = latest.state == RunState::Running;
+            text_->setText(run_title(latest) + " — " + state_text(latest, de));
+            text_->setToolTip(printable_output(latest.cmdLine));
+            QPalette p = text_->palette();
+            p.setColor(QPalette::WindowText, failed(latest) ? error_colour()
+                                                            : palette().color(QPalette::WindowText));
+            text_->setPalette(p);
+        }
+        if (changed) {
+            notify_failures(runs, de);
+            if (runs_)
+                runs_->refresh();
+        }
+    }
+
+    // A converter run that failed since the last look, while kavsh's window is not the active
+    // one: the desktop is told (its notification service where there is one).
+    void notify_failures(const std::vector<RunInfo> &runs, bool de)
+    {
+        std::set<unsigned long> ended;
+        for (const RunInfo &r : runs) {
+            if (r.state == RunState::Running)
+                continue;
+            ended.insert(r.id);
+            if (ended_.count(r.id) || r.destination.empty() || !failed(r) ||
+                window()->isActiveWindow())
+                continue;
+            QApplication::alert(window());
+            send_notification(tr2(de, "KAV-Lauf fehlgeschlagen", "KAV run failed"),
+                              run_title(r) + " — " + state_text(r, de));
+        }
+        ended_.swap(ended); // only the runs still listed, so the set stays small
+    }
+
+    static void send_notification(const QString &summary, const QString &body)
+    {
+#ifdef KAVSH_HAVE_DBUS
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected())
+            return;
+        QDBusInterface n("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                         "org.freedesktop.Notifications", bus);
+        if (n.isValid())
+            n.asyncCall("Notify", QString("kavsh"), 0u, QString("kavsh"), summary, body,
+                        QStringList(), QVariantMap(), -1);
+#else
+        (void)summary;
+        (void)body;
+#endif
+    }
+
+    HWND dialog_;
+    QLabel *text_;
+    QPushButton *button_;
+    QTimer timer_;
+    QPointer<RunsWindow> runs_;
+    unsigned long version_ = ~0UL;
+    std::set<unsigned long> ended_; // runs seen ended
+    bool running_ = false;
+    bool german_ = false;
+};
+
+} // namespace
+
+void attach_status_line(QWidget *dialogWindow, HWND dialog)
+{
+    if (dialogWindow->findChild<QWidget *>(STATUS_NAME, Qt::FindDirectChildrenOnly))
+        return;
+    auto *line = new StatusLine(dialogWindow, dialog);
+    const RECT client = ws_client_rect_on_screen(dialog);
+    const int w = client.right - client.left;
+    const int h = client.bottom - client.top;
+    line->setGeometry(0, h, w, StatusLine::height_for(dialogWindow));
+    line->show();
+}
+
+int status_line_height(const QWidget *dialogWindow)
+{
+    return dialogWindow->findChild<QWidget *>(STATUS_NAME, Qt::FindDirectChildrenOnly)
+               ? StatusLine::height_for(dialogWindow)
+               : 0;
+}
+
+QString printable_output(const std::string &bytes)
+{
+    const QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == '\n' || u == '\t')
+            out += c;
+        else if (u < 0x20)
+            out += QChar(char16_t(0x2400 + u)); // ␀ ␛ ␍ ...
+        else if (u == 0x7f)
+            out += QChar(char16_t(0x2421));     // ␡
+        else if (u >= 0x80 && u < 0xa0)
+            out += QChar(char16_t(0xfffd));     // C1 controls
+        else if (u == 0x202a || u == 0x202b || u == 0x202d || u == 0x202e ||
+                 (u >= 0x2066 && u <= 0x2069))
+            out += QChar(char16_t(0xfffd));     // direction overrides that would reorder the text
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace kavsh_qt
