@@ -1,0 +1,160 @@
+// The status line and the runs window: what a person sees of a run, in both languages, and
+// hostile output shown as text.
+#include "harness.h"
+
+#include "platform/loader/loader.h"
+#include "platform/qt/registry.h"
+#include "platform/qt/runs_view.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+QWidget *dialog_window() { return kavsh_qt::widget_for(qt_test::dialog()); }
+
+QLabel *status_text()
+{
+    QWidget *w = dialog_window();
+    return w ? w->findChild<QLabel *>("kavsh-status-text") : nullptr;
+}
+
+// Waits until the status line reads text.
+bool status_reads(const QString &text)
+{
+    return QTest::qWaitFor([&] { return status_text() && status_text()->text() == text; }, 5000);
+}
+
+QWidget *runs_window()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == "kavsh-runs-window" && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+struct StateHome {
+    StateHome() : dir(qt_test::fresh_dir("state")) { setenv("XDG_STATE_HOME", dir.c_str(), 1); }
+    std::string dir;
+};
+
+TEST(StatusLine, ShowsTheLatestRunAndAFailureInTheErrorColour)
+{
+    StateHome state;
+    qt_test::run_kavsh([] {
+        QWidget *dlg = dialog_window();
+        ASSERT_NE(dlg, nullptr);
+        QWidget *line = dlg->findChild<QWidget *>("kavsh-status-line");
+        ASSERT_NE(line, nullptr);
+        // Below the template's area, as wide as the window.
+        EXPECT_EQ(line->geometry().top(), dlg->height() - kavsh_qt::status_line_height(dlg));
+        EXPECT_EQ(line->width(), dlg->width());
+        const QColor normal = status_text()->palette().color(QPalette::WindowText);
+
+        ASSERT_GE(WinExec("/bin/sh -c \"sleep 1.5; echo done\" manual.k", SW_SHOW), 32u);
+        EXPECT_TRUE(status_reads(QString::fromUtf8("sh: manual.k — running 0 s")))
+            << status_text()->text().toStdString();
+        EXPECT_TRUE(status_reads(QString::fromUtf8("sh: manual.k — running 1 s")))
+            << status_text()->text().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([] { return status_text()->text().contains("finished in"); }, 5000))
+            << status_text()->text().toStdString();
+        EXPECT_EQ(status_text()->palette().color(QPalette::WindowText), normal);
+
+        ASSERT_GE(WinExec("/bin/sh -c \"echo oops >&2; exit 3\" doc.k", SW_SHOW), 32u);
+        EXPECT_TRUE(status_reads(QString::fromUtf8("sh: doc.k — failed: exit code 3")))
+            << status_text()->text().toStdString();
+        EXPECT_NE(status_text()->palette().color(QPalette::WindowText), normal);
+
+        EXPECT_LT(WinExec("/kavsh-no-such-folder/kav386 doc.k", SW_SHOW), 32u);
+        EXPECT_TRUE(status_reads(QString::fromUtf8("kav386: doc.k — could not start: path not found")))
+            << status_text()->text().toStdString();
+
+        // German once the interface is German (and English again after, for the next test).
+        auto choose_language = [](const char *yes_or_no) {
+            qt_test::answer_modal([yes_or_no](QWidget *box) {
+                for (QPushButton *b : box->findChildren<QPushButton *>())
+                    if (b->text().contains(yes_or_no)) {
+                        b->click();
+                        return;
+                    }
+            });
+            qt_test::click(qt_test::control(1303));
+        };
+        choose_language("Yes");
+        EXPECT_TRUE(status_reads(QString::fromUtf8("kav386: doc.k — konnte nicht starten: Pfad nicht gefunden")))
+            << status_text()->text().toStdString();
+        EXPECT_EQ(dlg->findChild<QPushButton *>("kavsh-status-runs")->text(), QString::fromUtf8("Läufe…"));
+        choose_language("No");
+        EXPECT_TRUE(status_reads(QString::fromUtf8("kav386: doc.k — could not start: path not found")));
+        loader_wait_started(5000);
+    });
+}
+
+TEST(RunsWindow, ListsRunsNewestFirstAndShowsOutputAsText)
+{
+    StateHome state;
+    qt_test::run_kavsh([] {
+        QWidget *dlg = dialog_window();
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_GE(WinExec("/bin/sh -c \"echo first\" a.k", SW_SHOW), 32u);
+        ASSERT_EQ(loader_wait_started(5000), 1);
+        // Hostile output: an escape sequence, a NUL, a byte that is no UTF-8, a direction override.
+        ASSERT_GE(WinExec("/bin/sh -c \"printf 'red\\033[31m nul\\000 bad\\377 rtl\\342\\200\\256x'; exit 2\" b.k",
+                          SW_SHOW), 32u);
+        ASSERT_EQ(loader_wait_started(5000), 1);
+        ASSERT_TRUE(status_reads(QString::fromUtf8("sh: b.k — failed: exit code 2")))
+            << status_text()->text().toStdString();
+
+        qt_test::click(dlg->findChild<QPushButton *>("kavsh-status-runs"));
+        QWidget *w = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (w = runs_window()) != nullptr; }, 5000));
+        auto *list = w->findChild<QTreeWidget *>("kavsh-runs-list");
+        ASSERT_NE(list, nullptr);
+        // Runs of earlier tests in this process come after these two.
+        ASSERT_GE(list->topLevelItemCount(), 2);
+        EXPECT_EQ(list->topLevelItem(0)->text(2), "b.k");
+        EXPECT_EQ(list->topLevelItem(1)->text(2), "a.k");
+        EXPECT_EQ(list->topLevelItem(0)->text(3), "failed: exit code 2");
+        EXPECT_EQ(list->topLevelItem(1)->text(1), "sh");
+        EXPECT_EQ(list->topLevelItem(1)->text(3).left(12), "finished in ");
+        EXPECT_EQ(list->headerItem()->text(4), "Duration");
+
+        auto *details = w->findChild<QPlainTextEdit *>("kavsh-run-details");
+        ASSERT_NE(details, nullptr);
+        EXPECT_TRUE(details->isReadOnly());
+        const QString shown = details->toPlainText();
+        EXPECT_TRUE(shown.contains("Command line: /bin/sh -c ")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromUtf8("red␛[31m nul␀ bad\xef\xbf\xbd rtl\xef\xbf\xbdx")))
+            << shown.toStdString();
+        for (QChar c : shown)
+            EXPECT_TRUE(c == '\n' || c == '\t' || c.unicode() >= 0x20) << int(c.unicode());
+
+        // Selecting the older run shows its output; the window is one instance.
+        list->setCurrentItem(list->topLevelItem(1));
+        EXPECT_TRUE(details->toPlainText().endsWith("\nfirst\n")) << details->toPlainText().toStdString();
+        qt_test::click(dlg->findChild<QPushButton *>("kavsh-status-runs"));
+        int windows = 0;
+        for (QWidget *t : QApplication::topLevelWidgets())
+            windows += t->objectName() == "kavsh-runs-window" && t->isVisible();
+        EXPECT_EQ(windows, 1);
+        w->close();
+    });
+}
+
+TEST(RunOutput, ControlCharactersBecomeSymbols)
+{
+    EXPECT_EQ(kavsh_qt::printable_output(std::string("a\0b\x1b[0m\r\n\t\x7f", 11)),
+              QString::fromUtf8("a␀b␛[0m␍\n\t␡"));
+    EXPECT_EQ(kavsh_qt::printable_output("\xc2\x9b" "x\xff"), QString::fromUtf8("\xef\xbf\xbdx\xef\xbf\xbd"));
+    EXPECT_EQ(kavsh_qt::printable_output("gr\xc3\xbc\xc3\x9f" "e"), QString::fromUtf8("grüße"));
+}
+
+} // namespace
