@@ -186,18 +186,15 @@ public:
     void shutdown()
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        if (shutDown_)
+        // A forked copy of the process (a test's death test) ends without a word: the runs are
+        // its parent's, not its children.
+        if (shutDown_ || (threadOwner_ != 0 && threadOwner_ != ::getpid()))
             return;
         shutDown_ = true;
         wake();
         lock.unlock();
-        // A forked copy of the process (a test's death test) has no thread of its own to join.
-        if (thread_.joinable()) {
-            if (threadOwner_ == ::getpid())
-                thread_.join();
-            else
-                thread_.detach();
-        }
+        if (thread_.joinable())
+            thread_.join();
         threadRunning_ = false;
         pump(0);
         lock.lock();

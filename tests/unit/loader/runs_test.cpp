@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pty.h>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/resource.h>
@@ -168,7 +169,8 @@ TEST_F(Runs, RetentionKeepsTheNewestHundred)
 {
     for (int i = 0; i < 200; ++i)
         ASSERT_GE(WinExec("/bin/true", SW_SHOW), 32u);
-    WinExec((dir / "missing").c_str(), SW_SHOW); // a failed start has no output file
+    ASSERT_EQ(loader_wait_started(10000), 1);
+    WinExec((dir / "missing").c_str(), SW_SHOW); // the newest, with no output file
     ASSERT_EQ(loader_wait_started(10000), 1);
     std::vector<std::string> lines = lines_of(read_file(record_folder() + "/runs.jsonl"));
     EXPECT_EQ(lines.size(), RUNS_KEPT);
@@ -264,6 +266,39 @@ TEST_F(Runs, DaemonHoldingTheOutputDoesNotHoldTheRun)
     int daemon = std::atoi(r.output.c_str());
     ASSERT_GT(daemon, 0) << r.output;
     EXPECT_EQ(::kill(daemon, SIGKILL), 0);
+
+    // One that closes its output and goes on is found ended all the same.
+    RunInfo closed = run("/bin/sh -c \"echo bye; exec >&- 2>&-; sleep 0.3; exit 4\"");
+    EXPECT_EQ(closed.state, RunState::Exited);
+    EXPECT_EQ(closed.exitCode, 4);
+    EXPECT_GE(closed.seconds, 0.3);
+    EXPECT_EQ(closed.output, "bye\n");
+}
+
+// Where kavsh's standard error is a terminal, the output goes there too.
+TEST_F(Runs, OutputAlsoReachesATerminal)
+{
+    int master = -1, slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        GTEST_SKIP() << "no pseudo terminal here";
+    int saved = ::dup(2);
+    ASSERT_GE(saved, 0);
+    ::dup2(slave, 2);
+    UINT code = WinExec("/bin/sh -c \"echo to the terminal\"", SW_SHOW);
+    int waited = loader_wait_started(5000);
+    ::dup2(saved, 2);
+    ::close(saved);
+    ::close(slave);
+    EXPECT_GE(code, 32u);
+    EXPECT_EQ(waited, 1);
+    std::string seen;
+    char buf[256];
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
+        seen.append(buf, static_cast<std::size_t>(n));
+    ::close(master);
+    EXPECT_NE(seen.find("to the terminal"), std::string::npos) << seen;
+    EXPECT_EQ(runs_snapshot().back().output, "to the terminal\n");
 }
 
 TEST_F(Runs, DestinationBusyWhileItsConverterRuns)
