@@ -6,6 +6,7 @@
 #include "platform/loader/loader.h"
 
 #include "platform/loader/runs.h"
+#include "platform/loader/spawn.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -140,55 +141,6 @@ UINT search_path(const std::string &name, std::string &found)
 
 // ---- Spawning --------------------------------------------------------------------------------
 
-class SpawnSetup {
-public:
-    // outFd >= 0: the program's standard output and error go there.
-    explicit SpawnSetup(int outFd)
-    {
-        ok_ = ::posix_spawn_file_actions_init(&actions_) == 0;
-        if (!ok_)
-            return;
-        if (::posix_spawnattr_init(&attr_) != 0) {
-            ::posix_spawn_file_actions_destroy(&actions_);
-            ok_ = false;
-            return;
-        }
-        if (outFd >= 0) {
-            ::posix_spawn_file_actions_adddup2(&actions_, outFd, 1);
-            ::posix_spawn_file_actions_adddup2(&actions_, outFd, 2);
-        }
-        // Every descriptor of ours is close-on-exec; stray ones are closed in the child too.
-        ::posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
-        // The program starts with no signal blocked and default handling for all of them,
-        // whatever the front end has set up for itself, in a session of its own.
-        sigset_t none, all;
-        sigemptyset(&none);
-        sigfillset(&all);
-        ::posix_spawnattr_setsigmask(&attr_, &none);
-        ::posix_spawnattr_setsigdefault(&attr_, &all);
-        ::posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
-                                               POSIX_SPAWN_SETSID);
-    }
-    ~SpawnSetup()
-    {
-        if (ok_) {
-            ::posix_spawnattr_destroy(&attr_);
-            ::posix_spawn_file_actions_destroy(&actions_);
-        }
-    }
-    SpawnSetup(const SpawnSetup &) = delete;
-    SpawnSetup &operator=(const SpawnSetup &) = delete;
-
-    bool ok() const { return ok_; }
-    const posix_spawn_file_actions_t *actions() const { return &actions_; }
-    const posix_spawnattr_t *attr() const { return &attr_; }
-
-private:
-    posix_spawn_file_actions_t actions_;
-    posix_spawnattr_t attr_;
-    bool ok_;
-};
-
 // The pipe a program's output goes into: both ends close-on-exec, the read end non-blocking.
 // Answers false (no capture) when the reaper reads enough outputs already or no pipe can be had.
 bool output_pipe(int fds[2])
@@ -227,7 +179,7 @@ UINT start_program(RunInfo &run, int &outFd)
 
     int fds[2] = {-1, -1};
     bool captured = output_pipe(fds);
-    SpawnSetup setup(captured ? fds[1] : -1);
+    SpawnSetup setup(SpawnSetup::INHERIT, captured ? fds[1] : SpawnSetup::INHERIT);
     if (!setup.ok()) {
         if (captured) {
             ::close(fds[0]);

@@ -89,6 +89,8 @@ bool make_folder(const std::string &folder)
     return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+} // namespace
+
 bool write_all(int fd, const std::string &bytes)
 {
     std::size_t done = 0;
@@ -102,6 +104,8 @@ bool write_all(int fd, const std::string &bytes)
     }
     return true;
 }
+
+namespace {
 
 // Writes bytes to a new file path (never over an existing one or through a link).
 bool write_new_file(const std::string &path, const std::string &bytes)

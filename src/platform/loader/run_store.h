@@ -23,3 +23,6 @@ std::string run_json_line(const RunInfo &run, const std::string &outputFile);
 // Writes run (its output to a new file, unless it never started) and trims the record to the
 // newest RUNS_KEPT. On success sets run.outputFile and answers true.
 bool run_store(const std::string &folder, RunInfo &run);
+
+// Writes all of bytes to fd, on through interruptions; false when the write fails.
+bool write_all(int fd, const std::string &bytes);

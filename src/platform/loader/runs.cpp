@@ -7,6 +7,7 @@
 #include "platform/loader/runs.h"
 
 #include "platform/loader/run_store.h"
+#include "platform/loader/spawn.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -84,12 +85,7 @@ public:
         runs_.push_back(std::move(run));
         if (fd >= 0)
             ++captured_;
-        changed_locked();
-        start_locked();
-        wake();
-        lock.unlock();
-        if (!threadRunning_)
-            pump(0);
+        registered(lock);
     }
 
     void add_failed(RunInfo info)
@@ -102,12 +98,7 @@ public:
         run.info.ended = run.info.started;
         runs_.push_back(std::move(run));
         pending_.push_back(runs_.back().info);
-        changed_locked();
-        start_locked();
-        wake();
-        lock.unlock();
-        if (!threadRunning_)
-            pump(0);
+        registered(lock);
     }
 
     bool may_capture()
@@ -227,6 +218,18 @@ public:
     }
 
 private:
+    // After a run was added: tells the front ends and the reaper (which it starts the first
+    // time), or does the reaper's work at once where it has no thread.
+    void registered(std::unique_lock<std::mutex> &lock)
+    {
+        changed_locked();
+        start_locked();
+        wake();
+        lock.unlock();
+        if (!threadRunning_)
+            pump(0);
+    }
+
     void changed_locked()
     {
         ++version_;
@@ -295,7 +298,7 @@ private:
                 if (run.live)
                     run.output.add(buf, static_cast<std::size_t>(n));
                 if (run.tee)
-                    tee(buf, static_cast<std::size_t>(n));
+                    write_all(2, std::string(buf, static_cast<std::size_t>(n)));
                 continue;
             }
             if (n < 0 && errno == EINTR)
@@ -306,19 +309,6 @@ private:
             run.fd = -1;
             --captured_;
             return false;
-        }
-    }
-
-    static void tee(const char *buf, std::size_t n)
-    {
-        while (n > 0) {
-            ssize_t w = ::write(2, buf, n);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return;
-            buf += w;
-            n -= static_cast<std::size_t>(w);
         }
     }
 
@@ -426,25 +416,9 @@ private:
     // drops what it writes from then on, so its writes never fail for want of a reader.
     static void hand_to_sink(int fd)
     {
-        posix_spawn_file_actions_t fa;
-        posix_spawnattr_t attr;
-        if (::posix_spawn_file_actions_init(&fa) != 0)
+        SpawnSetup setup(fd, SpawnSetup::TO_NULL);
+        if (!setup.ok())
             return;
-        if (::posix_spawnattr_init(&attr) != 0) {
-            ::posix_spawn_file_actions_destroy(&fa);
-            return;
-        }
-        ::posix_spawn_file_actions_adddup2(&fa, fd, 0);
-        ::posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-        ::posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        ::posix_spawn_file_actions_addclosefrom_np(&fa, 3);
-        sigset_t none, all;
-        sigemptyset(&none);
-        sigfillset(&all);
-        ::posix_spawnattr_setsigmask(&attr, &none);
-        ::posix_spawnattr_setsigdefault(&attr, &all);
-        ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
-                                              POSIX_SPAWN_SETSID);
         // Blocking reads for cat: the pipe was non-blocking for the reaper.
         int flags = ::fcntl(fd, F_GETFL);
         if (flags >= 0)
@@ -453,10 +427,8 @@ private:
         char *argv[] = {cat, nullptr};
         pid_t pid;
         // Not waited for: kavsh is ending, and cat's parent becomes init, which reaps it.
-        if (::posix_spawn(&pid, "/bin/cat", &fa, &attr, argv, environ) != 0)
-            ::posix_spawn(&pid, "/usr/bin/cat", &fa, &attr, argv, environ);
-        ::posix_spawnattr_destroy(&attr);
-        ::posix_spawn_file_actions_destroy(&fa);
+        if (::posix_spawn(&pid, "/bin/cat", setup.actions(), setup.attr(), argv, environ) != 0)
+            ::posix_spawn(&pid, "/usr/bin/cat", setup.actions(), setup.attr(), argv, environ);
     }
 
     std::mutex mutex_;

@@ -1,0 +1,63 @@
+// How the loader starts a program: posix_spawn's file actions and attributes, set up once.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+
+// The started program gets no signal blocked and default handling for all of them, whatever
+// kavsh has set up for itself, a session of its own, and no descriptor of kavsh's but those
+// named here.
+class SpawnSetup {
+public:
+    // What outFd means for standard output and error: kavsh's own, or /dev/null.
+    enum { INHERIT = -1, TO_NULL = -2 };
+
+    // inFd >= 0 becomes the program's standard input; outFd >= 0 its standard output and error.
+    explicit SpawnSetup(int inFd = INHERIT, int outFd = INHERIT)
+    {
+        ok_ = ::posix_spawn_file_actions_init(&actions_) == 0;
+        if (!ok_)
+            return;
+        if (::posix_spawnattr_init(&attr_) != 0) {
+            ::posix_spawn_file_actions_destroy(&actions_);
+            ok_ = false;
+            return;
+        }
+        if (inFd >= 0)
+            ::posix_spawn_file_actions_adddup2(&actions_, inFd, 0);
+        for (int target : {1, 2}) {
+            if (outFd >= 0)
+                ::posix_spawn_file_actions_adddup2(&actions_, outFd, target);
+            else if (outFd == TO_NULL)
+                ::posix_spawn_file_actions_addopen(&actions_, target, "/dev/null", O_WRONLY, 0);
+        }
+        // Every descriptor of ours is close-on-exec; stray ones are closed in the child too.
+        ::posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
+        sigset_t none, all;
+        sigemptyset(&none);
+        sigfillset(&all);
+        ::posix_spawnattr_setsigmask(&attr_, &none);
+        ::posix_spawnattr_setsigdefault(&attr_, &all);
+        ::posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
+                                               POSIX_SPAWN_SETSID);
+    }
+    ~SpawnSetup()
+    {
+        if (ok_) {
+            ::posix_spawnattr_destroy(&attr_);
+            ::posix_spawn_file_actions_destroy(&actions_);
+        }
+    }
+    SpawnSetup(const SpawnSetup &) = delete;
+    SpawnSetup &operator=(const SpawnSetup &) = delete;
+
+    bool ok() const { return ok_; }
+    const posix_spawn_file_actions_t *actions() const { return &actions_; }
+    const posix_spawnattr_t *attr() const { return &attr_; }
+
+private:
+    posix_spawn_file_actions_t actions_;
+    posix_spawnattr_t attr_;
+    bool ok_;
+};
