@@ -349,6 +349,12 @@ TEST_F(Runs, ManyRunningProgramsLeaveDescriptorsForTheRest)
     EXPECT_EQ(files.size(), 100u) << "the reserve was spent";
     for (int fd : files)
         ::close(fd);
+    // The settings can be saved meanwhile.
+    const std::string profile = dir / "kavsh.ini";
+    EXPECT_TRUE(WritePrivateProfileString("Shell", "Source", "doc.k", profile.c_str()));
+    char value[16] = "";
+    GetPrivateProfileString("Shell", "Source", "", value, sizeof value, profile.c_str());
+    EXPECT_STREQ(value, "doc.k");
     std::size_t captured = 0;
     for (const RunInfo &r : runs_snapshot())
         captured += r.state == RunState::Running && r.captured;
