@@ -372,7 +372,7 @@ int run_scenario(const std::vector<Action> &actions, std::ostream &out, std::ost
     char *argv[] = {name, cmdLine.data(), nullptr};
     int code = run_program(cmdLine.empty() ? 1 : 2, argv);
 
-    loader_wait_started(5000);
+    loader_wait_started(WAIT_MS);
     loader_set_observer(nullptr);
     set_frontend(nullptr);
 

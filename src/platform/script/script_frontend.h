@@ -32,7 +32,7 @@ namespace script {
 enum { EXIT_STILL_RUNNING = 3, EXIT_BAD_SCENARIO = 2 };
 
 // Runs the scenario once: registers the front end and the loader's observer, starts the
-// program, plays the actions, waits (a few seconds at most) for started programs, and writes
+// program, plays the actions, waits (ten seconds at most) for started programs, and writes
 // the transcript to out. selfPath is the program to run for `second` (this one). Answers the
 // program's exit code, EXIT_STILL_RUNNING, or EXIT_BAD_SCENARIO when an action cannot be done
 // (no such control, ...; the reason goes to errors).
