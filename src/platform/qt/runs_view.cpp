@@ -230,6 +230,12 @@ public:
         tick();
     }
 
+    ~StatusLine() override
+    {
+        // The runs window belongs to the dialog: it goes when the dialog goes.
+        delete runs_.data();
+    }
+
     static int height_for(const QWidget *window)
     {
         return QFontMetrics(window->font()).height() + 14;

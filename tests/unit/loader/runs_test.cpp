@@ -30,7 +30,11 @@ const bool leave_running = [] {
         return false;
     ::setenv("XDG_STATE_HOME", state, 1);
     ::unsetenv("KAVSH_TEST_LEAVE_RUNNING");
-    WinExec("/bin/sh -c \"echo before; sleep 30; echo after\"", SW_SHOW);
+    // It writes on after kavsh has ended, then leaves a mark: a write that failed for want of
+    // a reader would have ended it first.
+    std::string line = std::string("/bin/sh -c \"echo before; sleep 1; echo after; touch ") +
+                       state + "/alive; sleep 30\"";
+    WinExec(line.c_str(), SW_SHOW);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::exit(0);
 }();
@@ -400,6 +404,10 @@ TEST(RunsAtExit, StillGoingIsRecordedAndLeftRunning)
     ASSERT_NE(at, std::string::npos);
     std::string out = line.substr(at + 10, line.find('"', at + 10) - at - 10);
     EXPECT_EQ(read_file(out), "before\n");
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!exists(dir / "alive") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(exists(dir / "alive")) << "the program did not live on to write after kavsh ended";
     ::kill(-sleeper, SIGKILL); // its session's group: the shell and its sleep
 }
 
