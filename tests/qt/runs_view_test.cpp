@@ -76,6 +76,13 @@ TEST(StatusLine, ShowsTheLatestRunAndAFailureInTheErrorColour)
         EXPECT_LT(WinExec("/kavsh-no-such-folder/kav386 doc.k", SW_SHOW), 32u);
         EXPECT_TRUE(status_reads(QString::fromUtf8("kav386: doc.k — could not start: path not found")))
             << status_text()->text().toStdString();
+        // A failed start may carry a hint of what to do.
+        kavsh_qt::set_failed_start_hint([](bool de) { return QString(de ? "Hinweis" : "hint"); });
+        EXPECT_LT(WinExec("/kavsh-no-such-folder/kav386 doc.k", SW_SHOW), 32u);
+        EXPECT_TRUE(status_reads(QString::fromUtf8("kav386: doc.k — could not start: path not found — hint")))
+            << status_text()->text().toStdString();
+        kavsh_qt::set_failed_start_hint(nullptr);
+        EXPECT_LT(WinExec("/kavsh-no-such-folder/kav386 doc.k", SW_SHOW), 32u);
 
         // German once the interface is German (and English again after, for the next test).
         auto choose_language = [](const char *yes_or_no) {

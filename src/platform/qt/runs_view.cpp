@@ -96,6 +96,8 @@ QString state_text(const RunInfo &r, bool de)
 
 QColor error_colour() { return QColor(0xb0, 0x00, 0x00); }
 
+QString (*g_failed_start_hint)(bool german) = nullptr;
+
 // ---- The runs window -------------------------------------------------------------------------
 
 class RunsWindow : public QWidget {
@@ -272,7 +274,10 @@ private:
         } else {
             const RunInfo &latest = runs.back();
             running_ = latest.state == RunState::Running;
-            text_->setText(run_title(latest) + " — " + state_text(latest, de));
+            QString text = run_title(latest) + " — " + state_text(latest, de);
+            if (latest.state == RunState::NotStarted && g_failed_start_hint)
+                text += " — " + g_failed_start_hint(de);
+            text_->setText(text);
             text_->setToolTip(printable_output(latest.cmdLine));
             QPalette p = text_->palette();
             p.setColor(QPalette::WindowText, failed(latest) ? error_colour()
@@ -334,6 +339,8 @@ private:
 };
 
 } // namespace
+
+void set_failed_start_hint(QString (*hint)(bool german)) { g_failed_start_hint = hint; }
 
 void attach_status_line(QWidget *dialogWindow, HWND dialog)
 {

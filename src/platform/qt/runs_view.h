@@ -26,6 +26,10 @@ void attach_status_line(QWidget *dialogWindow, HWND dialog);
 // The height the status line adds below the template's area of that window (0 when none).
 int status_line_height(const QWidget *dialogWindow);
 
+// A hint the status line adds after a start that failed ("right-click the button to choose
+// another program"), in the interface's language; null (the default): none.
+void set_failed_start_hint(QString (*hint)(bool german));
+
 // Run output as safe text: bytes that are no UTF-8 become U+FFFD, control characters other than
 // line break and tab their visible symbols (U+2400 ...), so nothing reaches the screen as a
 // terminal or layout control.
