@@ -15,7 +15,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+
+#ifdef KAVSH_HAVE_DBUS
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#endif
 
 namespace {
 
@@ -155,6 +164,69 @@ TEST(RunsWindow, ListsRunsNewestFirstAndShowsOutputAsText)
         w->close();
     });
 }
+
+#ifdef KAVSH_HAVE_DBUS
+// The desktop's notification service, played on a private bus: it keeps what it was told.
+class FakeNotifications : public QDBusVirtualObject {
+public:
+    QString introspect(const QString &) const override { return QString(); }
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        if (message.member() != "Notify")
+            return false;
+        const QList<QVariant> args = message.arguments();
+        if (args.size() >= 5)
+            told.append(args[3].toString() + " | " + args[4].toString());
+        connection.send(message.createReply(QVariant::fromValue(1u)));
+        return true;
+    }
+    QStringList told;
+};
+
+TEST(Notification, FailedConverterRunWhileTheWindowIsInactive)
+{
+    if (std::system("command -v dbus-daemon >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs dbus-daemon for a private session bus";
+    FILE *daemon = popen("dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1", "r");
+    ASSERT_NE(daemon, nullptr);
+    char address[512] = "", pid[32] = "";
+    const bool read = std::fgets(address, sizeof address, daemon) && std::fgets(pid, sizeof pid, daemon);
+    pclose(daemon);
+    ASSERT_TRUE(read) << "no private bus";
+    address[std::strcspn(address, "\n")] = '\0';
+    const int daemonPid = std::atoi(pid);
+    setenv("DBUS_SESSION_BUS_ADDRESS", address, 1);
+
+    FakeNotifications service;
+    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromUtf8(address), "kavsh-test-service");
+    ASSERT_TRUE(bus.isConnected());
+    ASSERT_TRUE(bus.registerService("org.freedesktop.Notifications"));
+    ASSERT_TRUE(bus.registerVirtualObject("/org/freedesktop/Notifications", &service));
+
+    StateHome state;
+    qt_test::run_kavsh([&] {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        ASSERT_FALSE(dialog_window()->isActiveWindow());
+        // A failing tool is no converter run: nothing is told.
+        ASSERT_GE(WinExec("/bin/sh -c \"exit 1\" tool.k", SW_SHOW), 32u);
+        ASSERT_TRUE(status_reads(QString::fromUtf8("sh: tool.k — failed: exit code 1")));
+        SetRunDestination("manual.htm");
+        ASSERT_GE(WinExec("/bin/sh -c \"exit 3\" manual.k", SW_SHOW), 32u);
+        SetRunDestination(nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !service.told.isEmpty(); }, 5000));
+        EXPECT_EQ(service.told,
+                  QStringList{QString::fromUtf8("KAV run failed | sh: manual.k — failed: exit code 3")});
+    });
+    bus.unregisterService("org.freedesktop.Notifications");
+    QDBusConnection::disconnectFromBus("kavsh-test-service");
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (daemonPid > 0)
+        kill(daemonPid, SIGTERM);
+}
+#endif
 
 TEST(RunOutput, ControlCharactersBecomeSymbols)
 {

@@ -25,7 +25,8 @@
 
 #ifdef KAVSH_HAVE_DBUS
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #endif
 
 namespace kavsh_qt {
@@ -316,11 +317,13 @@ private:
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected())
             return;
-        QDBusInterface n("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                         "org.freedesktop.Notifications", bus);
-        if (n.isValid())
-            n.asyncCall("Notify", QString("kavsh"), 0u, QString("kavsh"), summary, body,
-                        QStringList(), QVariantMap(), -1);
+        // Sent without waiting for an answer: a slow or missing service never holds the dialog.
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+            "org.freedesktop.Notifications", "Notify");
+        call << QString("kavsh") << 0u << QString("kavsh") << summary << body << QStringList()
+             << QVariantMap() << -1;
+        bus.asyncCall(call);
 #else
         (void)summary;
         (void)body;
