@@ -42,6 +42,7 @@ static std::string line_of(const Action &a)
     case Action::Menu:
         return "menu " + std::to_string(a.id) + (a.menu == TOOLMENU_CHOOSE ? " choose" : " none");
     case Action::Tip: return "tip " + std::to_string(a.id);
+    case Action::Wait: return "wait";
     }
     check(!"an action of no known kind");
     return "";

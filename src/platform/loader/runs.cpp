@@ -1,9 +1,10 @@
 // The run record in memory and the reaper thread that keeps it.
 //
 // One thread watches every started program: it polls the output pipes (and a wake pipe), reads
-// whatever arrived, reaps each child the moment it ends and writes the ended run to the record on
-// disk. Children whose output is not read are found ended by polling waitpid every POLL_MS. The
-// dialog's thread only registers runs and reads snapshots, under the one mutex.
+// whatever arrived, reaps each child as it ends and writes the ended run to the record on disk.
+// A child is found ended when its output closes, else by waitpid every POLL_MS while any runs
+// (a daemon may hold the pipe; an uncaptured child has none). The dialog's thread only
+// registers runs and reads snapshots, under the one mutex.
 #include "platform/loader/runs.h"
 
 #include "platform/loader/run_store.h"
