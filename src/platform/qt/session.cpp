@@ -1,5 +1,6 @@
 #include "platform/qt/session.h"
 
+#include "platform/loader/runs.h"
 #include "platform/winsys/frontend.h"
 
 #include <QGuiApplication>
@@ -53,6 +54,7 @@ protected:
 void end_session_and_exit()
 {
     end_session_once();
+    runs_shutdown(); // programs still going are recorded and go on unharmed
     std::fflush(nullptr);
     // The settings are on disk; nothing left may run the program's shutdown a second time.
     ::_exit(0);
