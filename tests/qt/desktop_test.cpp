@@ -261,7 +261,8 @@ TEST(QtDesktop, DialogFontStepsDownUntilTheWindowFitsTheScreen)
     auto fits = [&](const QFont &font, const QSize &screen) {
         const kavsh_qt::BaseUnits b = kavsh_qt::base_units(font);
         return kavsh_qt::du_to_px_x(cx, b) + kavsh_qt::kFrameWidth <= screen.width() &&
-               kavsh_qt::du_to_px_y(cy, b) + kavsh_qt::kFrameHeight <= screen.height();
+               kavsh_qt::du_to_px_y(cy, b) + b.cy + kavsh_qt::kStatusLinePadding +
+                       kavsh_qt::kFrameHeight <= screen.height();
     };
     const QFont roomy = kavsh_qt::fitting_dialog_font("MS Sans Serif", 8, cx, cy, QSize(1600, 1000));
     EXPECT_EQ(roomy.pointSizeF(), 8.0) << "the template's size where it fits";

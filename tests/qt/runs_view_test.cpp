@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -94,21 +95,19 @@ TEST(StatusLine, ShowsTheLatestRunAndAFailureInTheErrorColour)
         EXPECT_LT(WinExec("/kavsh-no-such-folder/kav386 doc.k", SW_SHOW), 32u);
 
         // German once the interface is German (and English again after, for the next test).
-        auto choose_language = [](const char *yes_or_no) {
-            qt_test::answer_modal([yes_or_no](QWidget *box) {
-                for (QPushButton *b : box->findChildren<QPushButton *>())
-                    if (b->text().contains(yes_or_no)) {
+        auto choose_language = [](QMessageBox::StandardButton answer) {
+            qt_test::answer_modal([answer](QWidget *box) {
+                if (auto *mb = qobject_cast<QMessageBox *>(box))
+                    if (QAbstractButton *b = mb->button(answer))
                         b->click();
-                        return;
-                    }
             });
             qt_test::click(qt_test::control(1303));
         };
-        choose_language("Yes");
+        choose_language(QMessageBox::Yes);
         EXPECT_TRUE(status_reads(QString::fromUtf8("kav386: doc.k — konnte nicht starten: Pfad nicht gefunden")))
             << status_text()->text().toStdString();
         EXPECT_EQ(dlg->findChild<QPushButton *>("kavsh-status-runs")->text(), QString::fromUtf8("Läufe…"));
-        choose_language("No");
+        choose_language(QMessageBox::No);
         EXPECT_TRUE(status_reads(QString::fromUtf8("kav386: doc.k — could not start: path not found")));
         loader_wait_started(5000);
     });

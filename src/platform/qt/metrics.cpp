@@ -37,7 +37,7 @@ QFont fitting_dialog_font(const char *typeFace, int pointSize, int cx, int cy, c
         font.setPointSizeF(points);
         const BaseUnits b = base_units(font);
         if (du_to_px_x(cx, b) + kFrameWidth <= available.width() &&
-            du_to_px_y(cy, b) + kFrameHeight <= available.height())
+            du_to_px_y(cy, b) + b.cy + kStatusLinePadding + kFrameHeight <= available.height())
             return font;
     }
     font.setPointSizeF(4.0); // nothing fits: the smallest readable size

@@ -20,13 +20,16 @@ QFont dialog_font(const char *typeFace, int pointSize);
 BaseUnits base_units(const QFont &font);
 
 // The dialog font at which a template of cx by cy dialog units, with room for the window
-// manager's frame, fits into available (pixels): the template's point size when it fits, else
+// manager's frame and the status line, fits into available (pixels): the template's point size when it fits, else
 // the largest smaller size that does, in half points, down to 4 points. The proportions stay the
 // template's, since every rectangle is measured in the font's own units.
 QFont fitting_dialog_font(const char *typeFace, int pointSize, int cx, int cy, const QSize &available);
 
 // Room kept around a dialog's client area for the window manager's frame and title bar.
 constexpr int kFrameWidth = 16, kFrameHeight = 48;
+
+// The status line below the template's area: one line of the dialog font (b.cy) and this.
+constexpr int kStatusLinePadding = 14;
 
 // Dialog units to pixels, rounded to nearest as the template's conversion does.
 // (Template rectangles are never negative.)

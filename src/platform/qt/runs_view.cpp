@@ -2,6 +2,7 @@
 
 #include "platform/loader/run_store.h"
 #include "platform/loader/runs.h"
+#include "platform/qt/metrics.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -241,7 +242,7 @@ public:
 
     static int height_for(const QWidget *window)
     {
-        return QFontMetrics(window->font()).height() + 14;
+        return QFontMetrics(window->font()).height() + kStatusLinePadding;
     }
 
 private:
