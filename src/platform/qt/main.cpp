@@ -32,9 +32,10 @@ int main(int argc, char **argv)
     // still hand it to the running kavsh.
     handover_launch_token();
     // The application ID is the desktop entry's name, so the desktop shows kavsh's icon and
-    // groups its window with the launcher (Wayland's app_id, X's WM_CLASS).
+    // groups its window with the launcher: Wayland's app_id is io.github.kavsh.kavsh, X's
+    // WM_CLASS the program's name, which the entry gives as its StartupWMClass.
     QApplication::setApplicationName(QStringLiteral("kavsh"));
-    QApplication::setDesktopFileName(QStringLiteral("kavsh"));
+    QApplication::setDesktopFileName(QStringLiteral("io.github.kavsh.kavsh"));
     QApplication app(qtArgc, qtArgv);
     kavsh_qt::release_display_probe();
     QApplication::setQuitOnLastWindowClosed(false);
