@@ -1,6 +1,6 @@
 // The comparison program of the start-up benchmark: the least a Qt 6 Widgets program does to
 // show one empty dialog of kavsh's size (320 by 220 dialog units in 8 point sans serif).
-#include "platform/qt/bench_hook.h"
+#include "bench_hook.h"
 #include "platform/qt/metrics.h"
 
 #include <QApplication>
@@ -14,6 +14,6 @@ int main(int argc, char **argv)
     dialog.setWindowTitle(QStringLiteral("minimal"));
     dialog.setFixedSize(kavsh_qt::du_to_px_x(320, units), kavsh_qt::du_to_px_y(220, units));
     dialog.show();
-    kavsh_qt::arm_bench_hook(&dialog);
+    kavsh_bench::arm_ready_hook(&dialog);
     return app.exec();
 }

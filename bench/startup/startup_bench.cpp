@@ -1,5 +1,6 @@
-// Start-up benchmark: kavsh against a minimal Qt 6 Widgets program showing one empty dialog of
-// the same size. Both run in turns on one private Xvfb display; each run lasts from fork until
+// Start-up benchmark: kavsh (its instrumented copy kavsh-bench, the same program with the
+// benchmark's ready hook compiled in) against a minimal Qt 6 Widgets program showing one empty
+// dialog of the same size. Both run in turns on one private Xvfb display; each run lasts from fork until
 // the program's window is first shown and painted (the programs' benchmark hook reports that
 // through KAVSH_BENCH_READY_FD and then ends the process). Prints the median time to a visible
 // window and the median peak resident memory of each, and their ratios.
@@ -163,7 +164,7 @@ int main(int argc, char **argv)
         }
     }
     if (kavsh.empty() || access(kavsh.c_str(), X_OK) != 0)
-        fail("kavsh program not found; pass --kavsh PATH");
+        fail("kavsh-bench program not found; pass --kavsh PATH");
     if (access(minimal.c_str(), X_OK) != 0)
         fail("minimal program not found; pass --minimal PATH");
 

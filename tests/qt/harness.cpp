@@ -17,10 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +95,49 @@ void click(QWidget *w)
 {
     ASSERT_NE(w, nullptr);
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+}
+
+void EnvScope::set(const char *name, const std::optional<std::string> &value)
+{
+    const char *old = std::getenv(name);
+    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+    if (value)
+        setenv(name, value->c_str(), 1);
+    else
+        unsetenv(name);
+}
+
+EnvScope::~EnvScope()
+{
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+        if (it->second)
+            setenv(it->first.c_str(), it->second->c_str(), 1);
+        else
+            unsetenv(it->first.c_str());
+    }
+}
+
+void write_file(const std::string &path, const std::string &content, unsigned mode)
+{
+    std::ofstream(path) << content;
+    chmod(path.c_str(), mode_t(mode));
+}
+
+bool on_path(const char *program)
+{
+    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string run_capture(const std::string &cmd)
+{
+    std::string out;
+    if (FILE *f = popen(cmd.c_str(), "r")) {
+        char buf[256];
+        while (fgets(buf, sizeof buf, f))
+            out += buf;
+        pclose(f);
+    }
+    return out;
 }
 
 QString text_of(HWND hwnd) { return QString::fromStdString(ws_text(hwnd)); }

@@ -11,8 +11,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Lets GoogleTest print Qt's texts readably.
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -59,5 +62,25 @@ struct CwdGuard {
     CwdGuard();
     ~CwdGuard();
 };
+
+// Sets environment variables (nullopt unsets one) and puts them all back when it goes.
+class EnvScope {
+public:
+    EnvScope() = default;
+    EnvScope(const char *name, const std::optional<std::string> &value) { set(name, value); }
+    EnvScope(const EnvScope &) = delete;
+    EnvScope &operator=(const EnvScope &) = delete;
+    ~EnvScope();
+    void set(const char *name, const std::optional<std::string> &value);
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// Small file and shell helpers: writing a file with a mode; whether a program is on PATH; what
+// a shell command prints.
+void write_file(const std::string &path, const std::string &content, unsigned mode = 0644);
+bool on_path(const char *program);
+std::string run_capture(const std::string &cmd);
 
 } // namespace qt_test

@@ -1,5 +1,7 @@
-// kavsh as a process: without a display, ended by SIGTERM / SIGHUP, and clicked with a real
-// mouse on an X server (Xvfb and xdotool, where the machine has them).
+// kavsh as a process: without a display (or with one that is stale, silent or unusable),
+// ended by SIGTERM / SIGHUP / SIGINT, under nohup, writing to a closed pipe, losing its X
+// server, armed for the start-up benchmark, and clicked with a real mouse on an X server (Xvfb
+// and xdotool, where the machine has them).
 #include "harness.h"
 #include "platform/qt/qt_frontend.h"
 
@@ -7,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,7 +41,10 @@ struct Child {
     int err = -1; // its standard error
 };
 
-Child spawn(const std::vector<std::string> &args, const Env &changes)
+// Starts args[0] with the environment changed as given, standard input and output on
+// /dev/null, standard error on a pipe; inChild runs in the child just before the program.
+Child spawn(const std::vector<std::string> &args, const Env &changes,
+            const std::function<void()> &inChild = {})
 {
     std::vector<std::string> env;
     for (char **e = environ; *e; ++e) {
@@ -68,6 +74,8 @@ Child spawn(const std::vector<std::string> &args, const Env &changes)
         for (const auto &e : env)
             envp.push_back(const_cast<char *>(e.c_str()));
         envp.push_back(nullptr);
+        if (inChild)
+            inChild();
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -114,29 +122,10 @@ bool wait_for_file(const std::string &path, std::chrono::milliseconds timeout)
     return false;
 }
 
-void write_file(const std::string &path, const std::string &content)
-{
-    std::ofstream out(path);
-    out << content;
-}
-
-bool on_path(const char *program)
-{
-    const std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
-
-std::string run_capture(const std::string &cmd)
-{
-    std::string out;
-    if (FILE *f = popen(cmd.c_str(), "r")) {
-        char buf[256];
-        while (fgets(buf, sizeof buf, f))
-            out += buf;
-        pclose(f);
-    }
-    return out;
-}
+using qt_test::on_path;
+using qt_test::run_capture;
+using qt_test::slurp;
+using qt_test::write_file;
 
 // An environment for kavsh with its own profile and runtime folders.
 Env private_env(const std::string &config, const std::string &runtime)
@@ -151,6 +140,60 @@ std::string runtime_dir()
     return d;
 }
 
+// A Unix socket at path that takes connections and never answers (silent), or whose listener
+// is gone (stale: the file stays, connecting is refused). Answers the listening descriptor,
+// -1 for a stale one.
+int make_socket(const std::string &path, bool silent)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || listen(fd, 4) != 0) {
+        ADD_FAILURE() << "could not make the socket " << path;
+        return -1;
+    }
+    if (silent)
+        return fd;
+    close(fd);
+    return -1;
+}
+
+// A silent socket in the abstract namespace (where X clients look first); -1 when the name is
+// taken.
+int make_abstract_socket(const std::string &name)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path + 1, name.data(), name.size());
+    const socklen_t len = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr *>(&addr), len) == 0 && listen(fd, 4) == 0)
+        return fd;
+    if (fd >= 0)
+        close(fd);
+    return -1;
+}
+
+// Settings that differ from a fresh start, so that a save shows they were read back.
+void write_used_settings(const std::string &config)
+{
+    write_file(config + "/kavsh.ini", "[Shell]\nFormat=HTML\nLanguage=Deutsch\n");
+}
+
+// The settings of write_used_settings were saved, the whole [Shell] section once.
+void expect_saved_once(const std::string &config)
+{
+    const std::string ini = slurp(config + "/kavsh.ini");
+    EXPECT_NE(ini.find("Format=HTML"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Language=Deutsch"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Logfile=FALSE"), std::string::npos) << "the whole [Shell] section was written: " << ini;
+    EXPECT_EQ(ini.find("Logfile="), ini.rfind("Logfile=")) << "written once: " << ini;
+}
+
+// Env values may name "@silent" (a socket that never answers) or "@stale" (a socket file
+// without a listener), made fresh for the case; "@xsilent" names an X display whose socket
+// never answers.
 struct NoDisplayCase {
     const char *name;
     Env env;
@@ -170,12 +213,29 @@ TEST_P(NoDisplay, PrintsOneClearLineAndExitsOne)
     env["DISPLAY"] = std::nullopt;
     env["WAYLAND_DISPLAY"] = std::nullopt;
     env["QT_QPA_PLATFORM"] = std::nullopt;
-    for (const auto &[k, v] : GetParam().env)
+    const std::string sockets = qt_test::fresh_dir("sockets");
+    const int silent = make_socket(sockets + "/silent", true);
+    make_socket(sockets + "/stale", false);
+    int silentX = -1;
+    for (auto [k, v] : GetParam().env) {
+        for (const char *mark : {"@silent", "@stale"})
+            if (v && v->find(mark) != std::string::npos)
+                v->replace(v->find(mark), std::strlen(mark), sockets + "/" + (mark + 1));
+        if (v && *v == "@xsilent")
+            for (int n = 4712; n < 4800 && silentX < 0; ++n) {
+                silentX = make_abstract_socket("/tmp/.X11-unix/X" + std::to_string(n));
+                v = ":" + std::to_string(n);
+            }
         env[k] = v;
+    }
     Child c = spawn({KAVSH_PROGRAM}, env);
     ASSERT_GT(c.pid, 0);
+    const int status = wait_for(c.pid, std::chrono::seconds(20)); // its few lines fit the pipe
     const std::string err = read_all(c.err);
-    const int status = wait_for(c.pid, std::chrono::seconds(20));
+    for (int fd : {silent, silentX})
+        if (fd >= 0)
+            close(fd);
+    ASSERT_NE(status, -1) << "kavsh hung: " << err;
     ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal (an abort?): " << err;
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_NE(err.find("graphical desktop"), std::string::npos) << err;
@@ -197,7 +257,19 @@ INSTANTIATE_TEST_SUITE_P(
                       NoDisplayCase{"wayland_xcomposite_egl_named", {{"QT_QPA_PLATFORM", "wayland-xcomposite-egl"}}},
                       NoDisplayCase{"wayland_xcomposite_glx_named", {{"QT_QPA_PLATFORM", "wayland-xcomposite-glx"}}},
                       NoDisplayCase{"wayland_egl_with_options", {{"QT_QPA_PLATFORM", "wayland-egl:nodecorations"}}},
-                      NoDisplayCase{"wayland_egl_then_xcb", {{"QT_QPA_PLATFORM", "wayland-egl;xcb"}}}),
+                      NoDisplayCase{"wayland_egl_then_xcb", {{"QT_QPA_PLATFORM", "wayland-egl;xcb"}}},
+                      NoDisplayCase{"wayland_socket_stale", {{"WAYLAND_DISPLAY", "@stale"}}},
+                      NoDisplayCase{"wayland_named_socket_stale",
+                                    {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "@stale"}}},
+                      NoDisplayCase{"wayland_socket_silent", {{"WAYLAND_DISPLAY", "@silent"}}},
+                      NoDisplayCase{"x_socket_silent", {{"DISPLAY", "@xsilent"}}},
+                      NoDisplayCase{"x_socket_path_silent", {{"DISPLAY", "@silent:0"}}},
+                      NoDisplayCase{"x_socket_stale", {{"DISPLAY", "@stale:0"}}},
+                      NoDisplayCase{"platform_bogus", {{"QT_QPA_PLATFORM", "bogus"}}},
+                      NoDisplayCase{"platform_linuxfb", {{"QT_QPA_PLATFORM", "linuxfb"}}},
+                      NoDisplayCase{"platform_eglfs", {{"QT_QPA_PLATFORM", "eglfs"}}},
+                      NoDisplayCase{"platform_list_none_usable",
+                                    {{"QT_QPA_PLATFORM", "wayland;xcb"}, {"WAYLAND_DISPLAY", "@stale"}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 class SessionSignal : public ::testing::TestWithParam<int> {};
@@ -205,8 +277,7 @@ class SessionSignal : public ::testing::TestWithParam<int> {};
 TEST_P(SessionSignal, WritesTheSettingsAndExitsZero)
 {
     const std::string config = qt_test::fresh_dir("config"), runtime = runtime_dir();
-    // Settings that differ from a fresh start, so that the file shows they were read back.
-    write_file(config + "/kavsh.ini", "[Shell]\nFormat=HTML\nLanguage=Deutsch\n");
+    write_used_settings(config);
     Env env = private_env(config, runtime);
     env["QT_QPA_PLATFORM"] = "offscreen";
     Child c = spawn({KAVSH_PROGRAM}, env);
@@ -218,14 +289,54 @@ TEST_P(SessionSignal, WritesTheSettingsAndExitsZero)
     const std::string err = read_all(c.err);
     ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal instead of ending the session: " << err;
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    const std::string ini = qt_test::slurp(config + "/kavsh.ini");
-    EXPECT_NE(ini.find("Format=HTML"), std::string::npos) << ini;
-    EXPECT_NE(ini.find("Language=Deutsch"), std::string::npos) << ini;
-    EXPECT_NE(ini.find("Logfile=FALSE"), std::string::npos) << "the whole [Shell] section was written: " << ini;
+    expect_saved_once(config);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SessionSignal, ::testing::Values(SIGTERM, SIGHUP),
-                         [](const auto &info) { return info.param == SIGTERM ? "SIGTERM" : "SIGHUP"; });
+INSTANTIATE_TEST_SUITE_P(Signals, SessionSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const auto &info) { return std::string(sigabbrev_np(info.param)); });
+
+// Started under nohup: the hang-up stays ignored, and kavsh still ends its session on SIGTERM.
+TEST(SessionSignal, AnInheritedIgnoredHangUpStaysIgnored)
+{
+    const std::string config = qt_test::fresh_dir("config"), runtime = runtime_dir();
+    write_used_settings(config);
+    Env env = private_env(config, runtime);
+    env["QT_QPA_PLATFORM"] = "offscreen";
+    Child c = spawn({KAVSH_PROGRAM}, env, [] { signal(SIGHUP, SIG_IGN); });
+    ASSERT_GT(c.pid, 0);
+    ASSERT_TRUE(wait_for_file(runtime + "/kavsh.lock", std::chrono::seconds(20)));
+    kill(c.pid, SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    int status = 0;
+    EXPECT_EQ(waitpid(c.pid, &status, WNOHANG), 0) << "kavsh ended on an ignored SIGHUP";
+    kill(c.pid, SIGTERM);
+    status = wait_for(c.pid, std::chrono::seconds(20));
+    const std::string err = read_all(c.err);
+    ASSERT_TRUE(WIFEXITED(status)) << err;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    expect_saved_once(config);
+}
+
+// Standard error is a pipe nobody reads any more (kavsh 2>&1 | true) while Qt writes to it.
+TEST(SessionSignal, AClosedPipeDoesNotEndKavsh)
+{
+    const std::string config = qt_test::fresh_dir("config"), runtime = runtime_dir();
+    write_used_settings(config);
+    Env env = private_env(config, runtime);
+    env["QT_QPA_PLATFORM"] = "offscreen";
+    env["QT_LOGGING_RULES"] = "*.debug=true"; // Qt then writes to standard error throughout
+    Child c = spawn({KAVSH_PROGRAM}, env);
+    ASSERT_GT(c.pid, 0);
+    close(c.err);
+    ASSERT_TRUE(wait_for_file(runtime + "/kavsh.lock", std::chrono::seconds(20)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(c.pid, SIGTERM);
+    const int status = wait_for(c.pid, std::chrono::seconds(20));
+    ASSERT_FALSE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "killed by SIGPIPE";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    expect_saved_once(config);
+}
 
 // Xvfb makes the X socket folder when there is none and leaves it behind: a folder this test
 // brought into being goes again once it is empty (rmdir takes no folder another server uses).
@@ -369,6 +480,16 @@ void second_start_hands_over(Env env, const char *tokenName, const std::function
     EXPECT_NE(ini.find("Dest=/docs/second file.txt\n"), std::string::npos) << "and derived from it: " << ini;
 }
 
+// The window id of kavsh's dialog on display, once it is on screen; empty after 20 seconds.
+std::string kavsh_window(const std::string &display)
+{
+    std::string id = run_capture("DISPLAY=" + display +
+                                 " timeout 20 xdotool search --sync --onlyvisible --name '^KAV-Shell$' | head -1");
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
+        id.pop_back();
+    return id;
+}
+
 } // namespace
 
 TEST(RealDisplay, MouseClicksOnXvfbChooseAFormatAndExit)
@@ -468,3 +589,92 @@ TEST(RealDisplay, SecondStartHandsItsNameToTheRunningWindowOnWayland)
         return locked;
     });
 }
+
+// The X server dies under the running window: the session end saves, then one line and exit 1.
+TEST(RealDisplay, ALostDisplayEndsThroughTheSessionEnd)
+{
+    if (!on_path("Xvfb"))
+        GTEST_SKIP() << "needs Xvfb";
+    Xvfb xvfb;
+    if (!xvfb.start())
+        GTEST_SKIP() << "Xvfb did not start";
+    const std::string config = qt_test::fresh_dir("config"), runtime = runtime_dir();
+    write_used_settings(config);
+    Env env = private_env(config, runtime);
+    env["DISPLAY"] = xvfb.display;
+    env["QT_QPA_PLATFORM"] = std::nullopt;
+    env["WAYLAND_DISPLAY"] = std::nullopt;
+    Child c = spawn({KAVSH_PROGRAM}, env);
+    ASSERT_GT(c.pid, 0);
+    ASSERT_TRUE(wait_for_file(runtime + "/kavsh.lock", std::chrono::seconds(20)));
+    if (on_path("xdotool"))
+        EXPECT_FALSE(kavsh_window(xvfb.display).empty()) << "the window did not appear";
+    else
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    xvfb.stop(); // the server closes every client's connection as it ends
+    const int status = wait_for(c.pid, std::chrono::seconds(20));
+    const std::string err = read_all(c.err);
+    ASSERT_TRUE(WIFEXITED(status)) << err;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << err;
+    EXPECT_NE(err.find("kavsh: the connection to the display was lost"), std::string::npos) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "exactly one line: " << err;
+    expect_saved_once(config);
+}
+
+namespace {
+
+struct BenchHookCase {
+    const char *name;
+    const char *program;
+    const char *value; // KAVSH_BENCH_READY_FD; the pipe is descriptor 5 (and 0 for "junk")
+    bool reports;
+};
+
+class BenchHook : public ::testing::TestWithParam<BenchHookCase> {};
+
+} // namespace
+
+// Only the benchmark's copy reports its first paint; kavsh itself ignores the variable.
+TEST_P(BenchHook, OnlyTheBenchmarksCopyReportsItsFirstPaint)
+{
+    const BenchHookCase &k = GetParam();
+    if (!*k.program)
+        GTEST_SKIP() << "kavsh-bench is not built (KAVSH_BENCH is off)";
+    const std::string config = qt_test::fresh_dir("config"), runtime = runtime_dir();
+    Env env = private_env(config, runtime);
+    env["QT_QPA_PLATFORM"] = "offscreen";
+    env["KAVSH_BENCH_READY_FD"] = k.value;
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    Child c = spawn({k.program}, env, [p] {
+        dup2(p[1], 5);
+        dup2(p[1], 0);
+    });
+    ASSERT_GT(c.pid, 0);
+    close(p[1]);
+    pollfd pfd{p[0], POLLIN, 0};
+    const bool reported = poll(&pfd, 1, k.reports ? 20000 : 3000) == 1 && (pfd.revents & POLLIN);
+    close(p[0]);
+    EXPECT_EQ(reported, k.reports);
+    if (!k.reports) {
+        int status = 0;
+        EXPECT_EQ(waitpid(c.pid, &status, WNOHANG), 0) << "the program ended after its first paint";
+        kill(c.pid, SIGTERM);
+    }
+    const int status = wait_for(c.pid, std::chrono::seconds(20));
+    const std::string err = read_all(c.err);
+    ASSERT_TRUE(WIFEXITED(status)) << err;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+}
+
+#ifndef KAVSH_BENCH_PROGRAM
+#define KAVSH_BENCH_PROGRAM ""
+#endif
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, BenchHook,
+    ::testing::Values(BenchHookCase{"kavsh_ignores_it", KAVSH_PROGRAM, "5", false},
+                      BenchHookCase{"kavsh_bench_reports", KAVSH_BENCH_PROGRAM, "5", true},
+                      BenchHookCase{"kavsh_bench_refuses_junk", KAVSH_BENCH_PROGRAM, "junk", false},
+                      BenchHookCase{"kavsh_bench_refuses_a_closed_descriptor", KAVSH_BENCH_PROGRAM, "77", false}),
+    [](const auto &info) { return std::string(info.param.name); });

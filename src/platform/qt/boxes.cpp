@@ -1,13 +1,18 @@
 #include "platform/qt/boxes.h"
 
 #include "platform/qt/registry.h"
+#include "platform/qt/session.h"
+#include "platform/qt/widgets.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLibraryInfo>
+#include <QListWidget>
 #include <QTranslator>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -15,7 +20,12 @@
 #include <QSortFilterProxyModel>
 #include <QFileSystemModel>
 
+#include <cstdio>
 #include <vector>
+
+#include <dirent.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
 
 namespace kavsh_qt {
 namespace {
@@ -131,7 +141,11 @@ public:
         nameEdit_ = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         if (nameEdit_)
             nameEdit_->installEventFilter(this);
+        add_undecodable_list();
     }
+
+    // The file chosen from the list of names that are not UTF-8, as its bytes; empty if none.
+    const std::string &chosenBytes() const { return chosen_; }
 
     void accept() override
     {
@@ -171,9 +185,72 @@ private:
             executables_->setActive(false);
     }
 
+    // Qt's file list leaves out names that are not UTF-8 (an old Latin-1 "caf\xe9.k"); a list of
+    // their own below it shows them readably, and choosing one gives its name's bytes.
+    void add_undecodable_list()
+    {
+        auto *grid = qobject_cast<QGridLayout *>(layout());
+        if (!grid)
+            return;
+        const bool german = ws_ui_german();
+        oddLabel_ = new QLabel(german ? QStringLiteral("Namen, die kein UTF-8 sind:")
+                                      : QStringLiteral("Names that are not UTF-8:"),
+                               this);
+        oddList_ = new QListWidget(this);
+        oddList_->setObjectName(QStringLiteral("undecodableNames"));
+        oddList_->setMaximumHeight(fontMetrics().height() * 5);
+        const int row = grid->rowCount();
+        grid->addWidget(oddLabel_, row, 0);
+        grid->addWidget(oddList_, row, 1, 1, qMax(1, grid->columnCount() - 1));
+        connect(this, &QFileDialog::directoryEntered, this, [this] { list_undecodable(); });
+        connect(this, &QFileDialog::filterSelected, this, [this] { list_undecodable(); });
+        connect(oddList_, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+            chosen_ = QFile::encodeName(directory().absolutePath()).toStdString() + "/" +
+                      item->data(Qt::UserRole).toByteArray().toStdString();
+            QDialog::accept();
+        });
+        list_undecodable();
+    }
+
+    // Fills the list from the current folder: files whose names Qt cannot decode and that match
+    // the selected type's patterns.
+    void list_undecodable()
+    {
+        oddList_->clear();
+        QString entry = selectedNameFilter();
+        const qsizetype open = entry.lastIndexOf(QLatin1Char('(')), close = entry.lastIndexOf(QLatin1Char(')'));
+        const QStringList patterns = open >= 0 && close > open
+                                         ? entry.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts)
+                                         : QStringList{QStringLiteral("*")};
+        const QByteArray dir = QFile::encodeName(directory().absolutePath());
+        if (DIR *d = ::opendir(dir.constData())) {
+            while (const dirent *e = ::readdir(d)) {
+                const QByteArray name(e->d_name);
+                if (QFile::encodeName(QFile::decodeName(name)) == name)
+                    continue; // Qt's own list shows it
+                struct stat st;
+                if (::stat((dir + '/' + name).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+                    continue;
+                for (const QString &p : patterns)
+                    if (::fnmatch(p.toUtf8().constData(), name.constData(), FNM_CASEFOLD) == 0) {
+                        auto *item = new QListWidgetItem(readable_text(name.toStdString()), oddList_);
+                        item->setData(Qt::UserRole, name);
+                        break;
+                    }
+            }
+            ::closedir(d);
+        }
+        oddList_->sortItems();
+        oddLabel_->setVisible(oddList_->count() > 0);
+        oddList_->setVisible(oddList_->count() > 0);
+    }
+
     QStringList filters_;
     QLineEdit *nameEdit_ = nullptr;
     ExecutableFilter *executables_ = nullptr;
+    QLabel *oddLabel_ = nullptr;
+    QListWidget *oddList_ = nullptr;
+    std::string chosen_;
 };
 
 } // namespace
@@ -206,6 +283,12 @@ void follow_ui_language()
 
 int qt_message_box(HWND owner, const char *text, const char *caption, UINT style)
 {
+    if (display_lost()) {
+        // Nothing can be shown: what the box would say goes to standard error, on one line.
+        QString line = QString::fromUtf8(text ? text : "").replace(QLatin1Char('\n'), QLatin1Char(' '));
+        std::fprintf(stderr, "kavsh: %s\n", line.toUtf8().constData());
+        return ws_box_closed_answer(style);
+    }
     follow_ui_language();
     QMessageBox box(owner_widget(owner));
     box.setWindowTitle(QString::fromUtf8(caption ? caption : ""));
@@ -234,7 +317,10 @@ FileChoice qt_file_dialog(const FileRequest &request)
 {
     follow_ui_language();
     OpenDialog dialog(owner_widget(request.owner), request);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const int answer = dialog.exec();
+    if (answer == QDialog::Accepted && !dialog.chosenBytes().empty())
+        return FileChoice{FileChoice::Chosen, dialog.chosenBytes(), 0};
+    if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return FileChoice{FileChoice::Cancelled, std::string(), 0};
     return FileChoice{FileChoice::Chosen, dialog.selectedFiles().first().toStdString(), 0};
 }

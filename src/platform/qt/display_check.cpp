@@ -1,13 +1,21 @@
 #include "platform/qt/display_check.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLibraryInfo>
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
-#include <sys/stat.h>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #ifdef KAVSH_HAVE_XCB
 #include <xcb/xcb.h>
@@ -16,21 +24,140 @@
 namespace kavsh_qt {
 namespace {
 
+// How long a display may take to accept and to answer its first request.
+constexpr int kAnswerMs = 2000;
+
 bool non_empty(const char *s) { return s && *s; }
 
 #ifdef KAVSH_HAVE_XCB
 xcb_connection_t *g_probe = nullptr;
 #endif
 
+// Closes a descriptor when it goes out of scope.
+struct Fd {
+    int fd = -1;
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Connects fd (non-blocking) to addr within kAnswerMs.
+bool connect_within(int fd, const sockaddr *addr, socklen_t len)
+{
+    if (::connect(fd, addr, len) == 0)
+        return true;
+    if (errno != EINPROGRESS && errno != EAGAIN)
+        return false;
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, kAnswerMs) != 1)
+        return false;
+    int err = 0;
+    socklen_t n = sizeof err;
+    return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &n) == 0 && err == 0;
+}
+
+// Sends a request and answers true when the peer sends anything back within kAnswerMs.
+bool answers(int fd, const void *request, std::size_t size)
+{
+    if (::send(fd, request, size, MSG_NOSIGNAL) != ssize_t(size))
+        return false;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, kAnswerMs) != 1)
+        return false;
+    char byte;
+    return ::recv(fd, &byte, 1, 0) == 1;
+}
+
+// A connected non-blocking Unix stream socket to path (in the abstract namespace when
+// abstract), or -1.
+int unix_connect(const std::string &path, bool abstract)
+{
+    sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    const std::size_t room = sizeof addr.sun_path - (abstract ? 1 : 0) - 1;
+    if (path.empty() || path.size() > room)
+        return -1;
+    std::memcpy(addr.sun_path + (abstract ? 1 : 0), path.data(), path.size());
+    const socklen_t len = socklen_t(offsetof(sockaddr_un, sun_path) + (abstract ? 1 : 0) + path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
+    if (!connect_within(fd, reinterpret_cast<const sockaddr *>(&addr), len)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A connected non-blocking TCP socket to host:port, or -1.
+int tcp_connect(const std::string &host, int port)
+{
+    addrinfo hints = {};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_ADDRCONFIG;
+    addrinfo *list = nullptr;
+    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list) != 0)
+        return -1;
+    int fd = -1;
+    for (addrinfo *a = list; a && fd < 0; a = a->ai_next) {
+        fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+        if (fd >= 0 && !connect_within(fd, a->ai_addr, a->ai_addrlen)) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ::freeaddrinfo(list);
+    return fd;
+}
+
+// Connects to the X server that DISPLAY names (":N", "unix:N", "host:N", "/socket/path:N"),
+// or answers -1.
+int x_connect(const std::string &display)
+{
+    const std::size_t colon = display.rfind(':');
+    if (colon == std::string::npos)
+        return -1;
+    const std::string host = display.substr(0, colon);
+    if (!host.empty() && host[0] == '/')
+        return unix_connect(host, false);
+    const char *num = display.c_str() + colon + 1;
+    char *end = nullptr;
+    errno = 0;
+    const long n = std::strtol(num, &end, 10);
+    if (end == num || (*end && *end != '.') || errno || n < 0 || n > 59535)
+        return -1;
+    if (host.empty() || host == "unix") {
+        const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
+        int fd = unix_connect(path, true);
+        return fd >= 0 ? fd : unix_connect(path, false);
+    }
+    return tcp_connect(host, int(6000 + n));
+}
+
+// Whether the X server answers the opening of a connection. The request asks for protocol
+// version 0, which every server refuses with a reply: the server is seen to be there without
+// becoming one of its clients (an X server resets itself when its last client leaves).
+bool x_answers(const std::string &display)
+{
+    Fd s{x_connect(display)};
+    if (s.fd < 0)
+        return false;
+    const std::uint16_t order = 1;
+    const char byteOrder = *reinterpret_cast<const char *>(&order) ? 'l' : 'B';
+    // Connection setup: byte order, unused, protocol 0.0, no authorisation, padding.
+    const unsigned char setup[12] = {static_cast<unsigned char>(byteOrder), 0};
+    return answers(s.fd, setup, sizeof setup);
+}
+
 bool x_display_opens()
 {
     const char *display = std::getenv("DISPLAY");
-    if (!non_empty(display))
+    if (!non_empty(display) || !x_answers(display))
         return false;
 #ifdef KAVSH_HAVE_XCB
-    // DISPLAY may name a server that is gone or refuses us; only a real connection tells. It
-    // stays open until Qt has its own: an X server whose last client leaves resets itself, and
-    // Qt would wait for that.
+    // The connection stays open until Qt has its own (see release_display_probe).
     release_display_probe();
     xcb_connection_t *c = xcb_connect(display, nullptr);
     if (!c)
@@ -40,68 +167,106 @@ bool x_display_opens()
         return false;
     }
     g_probe = c;
-    return true;
-#else
-    return true;
 #endif
+    return true;
 }
 
-bool wayland_plugin_present()
+// Whether a Wayland compositor answers on the socket that WAYLAND_DISPLAY names ("wayland-0"
+// when it is unset and named is true). A socket handed over in WAYLAND_SOCKET is the
+// compositor's own and is taken as it is.
+bool wayland_answers(bool named)
 {
-    const QDir dir(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
-    return !dir.entryList({QStringLiteral("libqwayland*.so")}, QDir::Files).isEmpty();
-}
-
-bool wayland_socket_present()
-{
+    if (non_empty(std::getenv("WAYLAND_SOCKET")))
+        return true;
     const char *name = std::getenv("WAYLAND_DISPLAY");
-    if (!non_empty(name))
+    if (!non_empty(name) && !named)
         return false;
-    QString path = QString::fromLocal8Bit(name);
-    if (!path.startsWith(QLatin1Char('/'))) {
+    std::string path = non_empty(name) ? name : "wayland-0";
+    if (path[0] != '/') {
         const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-        if (!non_empty(runtime))
+        if (!non_empty(runtime) || runtime[0] != '/')
             return false;
-        path = QString::fromLocal8Bit(runtime) + QLatin1Char('/') + path;
+        path = std::string(runtime) + "/" + path;
     }
-    struct stat st;
-    return stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISSOCK(st.st_mode);
+    Fd s{unix_connect(path, false)};
+    if (s.fd < 0)
+        return false;
+    // wl_display.sync (object 1, request 0, 12 bytes, new callback 2): the compositor answers
+    // with the callback's done event.
+    const std::uint32_t sync[3] = {1, (12u << 16) | 0u, 2};
+    return answers(s.fd, sync, sizeof sync);
 }
 
-bool wayland_opens() { return wayland_socket_present() && wayland_plugin_present(); }
+// Whether Qt has the platform plugin named (its file name starts with "libq" + prefix).
+bool plugin_present(const QString &prefix)
+{
+    QStringList dirs{QLibraryInfo::path(QLibraryInfo::PluginsPath)};
+    const QString extra = qEnvironmentVariable("QT_PLUGIN_PATH");
+    if (!extra.isEmpty())
+        dirs << extra.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString &d : dirs) {
+        const QDir dir(d + QStringLiteral("/platforms"));
+        if (!dir.entryList({QStringLiteral("libq") + prefix + QStringLiteral("*.so")}, QDir::Files).isEmpty())
+            return true;
+    }
+    return false;
+}
 
-// One platform name as QT_QPA_PLATFORM gives it, options after ':' dropped.
-bool platform_opens(const QString &entry)
+enum class Check { Opens, Fails, Unknown };
+
+// One entry of QT_QPA_PLATFORM, options after ':' ignored.
+Check platform_opens(const QString &entry)
 {
     const QString name = entry.section(QLatin1Char(':'), 0, 0).trimmed();
     if (name == QLatin1String("xcb"))
-        return x_display_opens();
+        return plugin_present(name) && x_display_opens() ? Check::Opens : Check::Fails;
     if (name.startsWith(QLatin1String("wayland")))
-        return wayland_opens();
-    // offscreen, minimal, vnc, eglfs, linuxfb: these bring their own screen.
-    return !name.isEmpty();
+        return plugin_present(QStringLiteral("wayland")) && wayland_answers(true) ? Check::Opens : Check::Fails;
+    if (name == QLatin1String("offscreen") || name == QLatin1String("minimal"))
+        return plugin_present(name) ? Check::Opens : Check::Fails;
+    return Check::Unknown;
+}
+
+std::string message(const std::string &why)
+{
+    return "kavsh: no graphical desktop found (" + why +
+           "); kavsh needs one, kavsh-script runs the program without a display";
 }
 
 } // namespace
 
-bool display_available()
+DisplayChoice choose_display()
 {
-    const char *named = std::getenv("QT_QPA_PLATFORM");
-    if (non_empty(named)) {
-        // A list like "wayland;xcb" is tried in order by Qt; one usable entry is enough.
-        const QStringList entries = QString::fromLocal8Bit(named).split(QLatin1Char(';'));
-        for (const QString &e : entries)
-            if (platform_opens(e))
-                return true;
-        return false;
+    DisplayChoice choice;
+    const QString named = qEnvironmentVariable("QT_QPA_PLATFORM").trimmed();
+    if (!named.isEmpty()) {
+        QString unknown;
+        for (const QString &entry : named.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const Check c = platform_opens(entry);
+            if (c == Check::Opens) {
+                choice.usable = true;
+                choice.platform = entry.trimmed().toStdString();
+                return choice;
+            }
+            if (c == Check::Unknown && unknown.isEmpty())
+                unknown = entry.trimmed();
+        }
+        choice.message = message(unknown.isEmpty()
+                                     ? "no display named in QT_QPA_PLATFORM could be opened"
+                                     : "QT_QPA_PLATFORM names \"" + unknown.toStdString() +
+                                           "\", which kavsh cannot use");
+        return choice;
     }
-    if (x_display_opens())
-        return true;
-    if (wayland_opens()) {
-        setenv("QT_QPA_PLATFORM", "wayland", 1);
-        return true;
+    if (plugin_present(QStringLiteral("xcb")) && x_display_opens()) {
+        choice.usable = true;
+        choice.platform = "xcb";
+    } else if (plugin_present(QStringLiteral("wayland")) && wayland_answers(false)) {
+        choice.usable = true;
+        choice.platform = "wayland";
+    } else {
+        choice.message = message("no display could be opened");
     }
-    return false;
+    return choice;
 }
 
 void release_display_probe()
@@ -111,12 +276,6 @@ void release_display_probe()
         xcb_disconnect(g_probe);
     g_probe = nullptr;
 #endif
-}
-
-const char *no_display_message()
-{
-    return "kavsh: no graphical desktop found (no display could be opened); kavsh needs one, "
-           "kavsh-script runs the program without a display";
 }
 
 } // namespace kavsh_qt

@@ -1,20 +1,30 @@
 // Whether a graphical desktop can be reached, asked before Qt is started: Qt aborts the
-// process when its platform cannot open a display, and kavsh would rather say so in one line.
+// process when its platform cannot open a display (and waits forever on a display that never
+// answers); kavsh would rather say so in one line and exit 1.
+//
+// The check changes nothing in the environment: the platform it found is handed to Qt on its
+// own command line, so the programs kavsh starts inherit the environment kavsh was given.
 #pragma once
+
+#include <string>
 
 namespace kavsh_qt {
 
-// Answers true when Qt's platform can open a window: an X display that accepts a connection,
-// a Wayland socket with Qt's Wayland plugin at hand, or a platform named in QT_QPA_PLATFORM
-// that needs no display (offscreen, minimal, vnc, ...). When only Wayland is reachable and no
-// platform is named, QT_QPA_PLATFORM is set to it so that Qt does not try X first.
-bool display_available();
+struct DisplayChoice {
+    bool usable = false;
+    std::string platform; // for Qt's -platform option, when usable
+    std::string message;  // the one line for standard error, when not
+};
 
-// Closes the X connection display_available() opened to try the display; call once Qt has
-// opened its own.
+// Finds the platform to show the window on. With QT_QPA_PLATFORM naming platforms (a list
+// separated by ';' is tried in order), the first that checks out is taken; only xcb, wayland
+// (and its variants), offscreen and minimal are accepted, since kavsh can tell in advance
+// whether these open. Without it, an X display that answers, else a Wayland compositor that
+// answers. Each display is asked over its socket with a short timeout.
+DisplayChoice choose_display();
+
+// Closes the X connection choose_display() keeps open while Qt opens its own (an X server
+// whose last client leaves resets itself, and Qt would wait for that); call once Qt has one.
 void release_display_probe();
-
-// The one line printed on standard error when display_available() answers false.
-const char *no_display_message();
 
 } // namespace kavsh_qt

@@ -2,7 +2,6 @@
 
 #include "platform/qt/activation.h"
 #include "platform/qt/boxes.h"
-#include "platform/qt/bench_hook.h"
 #include "platform/qt/help.h"
 #include "platform/qt/metrics.h"
 #include "platform/qt/registry.h"
@@ -24,6 +23,7 @@ namespace kavsh_qt {
 namespace {
 
 bool g_stopped = false;
+void (*g_first_shown)(QWidget *) = nullptr;
 
 // The dialog font: the template's, stepped down where the dialog would not fit the screen.
 // Chosen when the window system first asks for the base units.
@@ -44,7 +44,7 @@ const QFont &chosen_dialog_font()
     return g_dialogFont;
 }
 
-QString text_of(HWND hwnd) { return QString::fromStdString(ws_text(hwnd)); }
+QString text_of(HWND hwnd) { return readable_text(ws_text(hwnd)); }
 
 // A child's rectangle relative to its parent's client area.
 QRect child_geometry(HWND hwnd)
@@ -97,9 +97,9 @@ void show_text(QWidget *w, HWND hwnd)
     else if (auto *s = dynamic_cast<ShadeBox *>(w))
         s->setCaption(t);
     else if (auto *e = dynamic_cast<EditField *>(w))
-        e->showText(t);
+        e->showBytes(ws_text(hwnd));
     else if (auto *b = dynamic_cast<QAbstractButton *>(w))
-        b->setText(t);
+        set_caption(b, t);
     else if (auto *l = dynamic_cast<QLabel *>(w))
         l->setText(t);
 }
@@ -156,14 +156,15 @@ void shown(QWidget *w, HWND hwnd, bool visible)
         return;
     }
     if (visible) {
-        static bool armed = false;
+        static bool first = true;
         if (w->isMinimized())
             w->showNormal();
         else
             w->show();
-        if (!armed) {
-            armed = true;
-            arm_bench_hook(w);
+        if (first) {
+            first = false;
+            if (g_first_shown)
+                g_first_shown(w);
         }
     } else if (ws_hidden_by_owner(hwnd)) {
         // Hidden with its minimised owner: the desktop shows it as an icon on the task bar.
@@ -307,6 +308,8 @@ const FrontEnd kFrontEnd = {
 } // namespace
 
 const FrontEnd *qt_frontend() { return &kFrontEnd; }
+
+void set_first_shown(void (*hook)(QWidget *window)) { g_first_shown = hook; }
 
 void stop_waiting() { g_stopped = true; }
 

@@ -18,6 +18,10 @@ namespace kavsh_qt {
 // The table to hand to set_frontend().
 const FrontEnd *qt_frontend();
 
+// Called once with the first top-level window the front end shows, right after it is shown
+// (kavsh-bench arms its benchmark hook here); null calls nothing.
+void set_first_shown(void (*hook)(QWidget *window));
+
 // Ends wait(): GetMessage then answers 0 and the program unwinds (used when Qt quits).
 void stop_waiting();
 

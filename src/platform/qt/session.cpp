@@ -5,6 +5,12 @@
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
+#include <QThread>
+
+#ifdef KAVSH_HAVE_XCB
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -17,6 +23,8 @@ namespace {
 
 int g_pipe[2] = {-1, -1};
 bool g_ended = false;
+bool g_display_lost = false;
+QtMessageHandler g_next_handler = nullptr;
 
 void on_signal(int signo)
 {
@@ -36,6 +44,51 @@ void end_session_once()
     ws_end_session(true);
 }
 
+// Catches signo through the pipe, unless it is a hang-up or an interrupt that the starting
+// shell set to be ignored: that choice was the user's (nohup, a background job).
+void catch_signal(int signo)
+{
+    struct sigaction old = {};
+    if (sigaction(signo, nullptr, &old) == 0 && old.sa_handler == SIG_IGN && signo != SIGTERM)
+        return;
+    struct sigaction sa = {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(signo, &sa, nullptr);
+}
+
+// Whether the message Qt is about to report comes with a broken display connection. Qt's X
+// and Wayland platforms say so in a warning and then end the process at once, saving nothing.
+bool connection_broke(const QString &message)
+{
+    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        return false;
+#ifdef KAVSH_HAVE_XCB
+    if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        if (x11->connection() && xcb_connection_has_error(x11->connection()) != 0)
+            return true;
+#endif
+    return message.startsWith(QLatin1String("The Wayland connection"));
+}
+
+// Runs before Qt's own reaction to a broken display: the session end saves the settings, and
+// kavsh ends with one line of its own instead of Qt's.
+void on_qt_message(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && !g_display_lost && qGuiApp &&
+        connection_broke(message)) {
+        g_display_lost = true;
+        end_session_once();
+        std::fprintf(stderr, "kavsh: the connection to the display was lost; kavsh saved its "
+                             "settings and ended\n");
+        std::fflush(nullptr);
+        ::_exit(1);
+    }
+    if (g_next_handler)
+        g_next_handler(type, context, message);
+}
+
 class QuitFilter : public QObject {
 public:
     explicit QuitFilter(QObject *parent) : QObject(parent) {}
@@ -51,6 +104,14 @@ protected:
 
 } // namespace
 
+void ignore_broken_pipes()
+{
+    struct sigaction sa = {};
+    sa.sa_handler = SIG_IGN;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGPIPE, &sa, nullptr);
+}
+
 void end_session_and_exit()
 {
     end_session_once();
@@ -59,6 +120,8 @@ void end_session_and_exit()
     // The settings are on disk; nothing left may run the program's shutdown a second time.
     ::_exit(0);
 }
+
+bool display_lost() { return g_display_lost; }
 
 void install_session_end()
 {
@@ -70,13 +133,11 @@ void install_session_end()
             }
             end_session_and_exit();
         });
-        struct sigaction sa = {};
-        sa.sa_handler = on_signal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        sigaction(SIGTERM, &sa, nullptr);
-        sigaction(SIGHUP, &sa, nullptr);
+        catch_signal(SIGTERM);
+        catch_signal(SIGHUP);
+        catch_signal(SIGINT);
     }
+    g_next_handler = qInstallMessageHandler(on_qt_message);
     // The desktop's request to save (commitDataRequest) is only a question: the person may still
     // cancel the logout, and kavsh must then save at its own end. The session really ends with
     // the quit that follows, which writes the settings once.

@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QWindowStateChangeEvent>
 
+#include <vector>
+
 namespace kavsh_qt {
 namespace {
 
@@ -101,7 +103,118 @@ void draw_label(QPainter &p, const QWidget *w, const QRect &r, const QString &te
     }
 }
 
+// Windows-1252 for 0x80..0x9F (U+FFFD where it has no character); Latin-1 above.
+QChar cp1252(unsigned char byte)
+{
+    static const char16_t k80[32] = {
+        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    return byte >= 0x80 && byte < 0xA0 ? QChar(k80[byte - 0x80]) : QChar(char16_t(byte));
+}
+
+// The length of the valid UTF-8 sequence at s[i] (no overlong forms, no surrogates, nothing
+// above U+10FFFF), or 0 when the byte there starts none.
+std::size_t utf8_length(const std::string &s, std::size_t i)
+{
+    const auto at = [&](std::size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
+    const auto cont = [&](std::size_t k) { return (at(k) & 0xC0) == 0x80; };
+    const unsigned b0 = at(i), b1 = at(i + 1);
+    if (b0 < 0x80)
+        return 1;
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+        return cont(i + 1) ? 2 : 0;
+    if (b0 >= 0xE0 && b0 <= 0xEF) {
+        if ((b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 >= 0xA0))
+            return 0;
+        return cont(i + 1) && cont(i + 2) ? 3 : 0;
+    }
+    if (b0 >= 0xF0 && b0 <= 0xF4) {
+        if ((b0 == 0xF0 && b1 < 0x90) || (b0 == 0xF4 && b1 >= 0x90))
+            return 0;
+        return cont(i + 1) && cont(i + 2) && cont(i + 3) ? 4 : 0;
+    }
+    return 0;
+}
+
+// Decodes bytes as readable_text does, noting per UTF-16 unit the byte it stands for (or -1).
+QString decode(const std::string &bytes, std::vector<short> *raw)
+{
+    QString out;
+    if (raw)
+        raw->clear();
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t n = utf8_length(bytes, i);
+        if (n == 0) {
+            const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+            out += cp1252(byte);
+            if (raw)
+                raw->push_back(byte);
+            ++i;
+            continue;
+        }
+        const QString part = QString::fromUtf8(bytes.data() + i, qsizetype(n));
+        out += part;
+        if (raw)
+            raw->insert(raw->end(), std::size_t(part.size()), short(-1));
+        i += n;
+    }
+    return out;
+}
+
+// The bytes of shown[from, to): the kept byte of each raw unit, UTF-8 for the rest.
+std::string encode(const QString &shown, const std::vector<short> &raw, qsizetype from, qsizetype to)
+{
+    std::string out;
+    qsizetype run = from;
+    for (qsizetype i = from; i <= to; ++i) {
+        if (i < to && raw[std::size_t(i)] < 0)
+            continue;
+        out += shown.mid(run, i - run).toUtf8().toStdString();
+        if (i < to)
+            out += char(raw[std::size_t(i)]);
+        run = i + 1;
+    }
+    return out;
+}
+
+// The bytes after a person's edit turned old (shown from bytes, raw per unit) into text, with
+// the cursor at cursor: only the one stretch that differs, ending at the cursor, is new
+// (UTF-8); what lies before and after it keeps its bytes.
+std::string edit_bytes(const QString &old, const std::vector<short> &oldRaw, const QString &text,
+                       qsizetype cursor)
+{
+    const qsizetype shortest = qMin(old.size(), text.size());
+    // Where typing an 'é' beside an 'é' could be read either way, the cursor tells.
+    qsizetype tail = 0;
+    const qsizetype maxTail = qBound(qsizetype(0), text.size() - cursor, shortest);
+    while (tail < maxTail && old[old.size() - 1 - tail] == text[text.size() - 1 - tail])
+        ++tail;
+    if (tail > 0 && old[old.size() - tail].isLowSurrogate())
+        --tail;
+    qsizetype head = 0;
+    while (head < shortest - tail && old[head] == text[head])
+        ++head;
+    if (head > 0 && old[head - 1].isHighSurrogate())
+        --head;
+    const qsizetype typed = text.size() - head - tail;
+    return encode(old, oldRaw, 0, head) + text.mid(head, typed).toUtf8().toStdString() +
+           encode(old, oldRaw, old.size() - tail, old.size());
+}
+
 } // namespace
+
+QString readable_text(const std::string &bytes) { return decode(bytes, nullptr); }
+
+void set_caption(QAbstractButton *button, const QString &caption)
+{
+    button->setText(QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+}
+
+QString caption_of(const QAbstractButton *button)
+{
+    return QString(button->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
 
 QPalette steel_palette()
 {
@@ -299,7 +412,7 @@ void PushButton::focusInEvent(QFocusEvent *event)
 QString PushButton::shownCaption(int width) const
 {
     // One pixel goes to the second, bold stroke.
-    return fontMetrics().elidedText(text(), Qt::ElideMiddle, qMax(0, width - 1));
+    return fontMetrics().elidedText(caption_of(this), Qt::ElideMiddle, qMax(0, width - 1));
 }
 
 bool PushButton::event(QEvent *event)
@@ -308,8 +421,8 @@ bool PushButton::event(QEvent *event)
         return QPushButton::event(event);
     // What the program says the button starts; else the whole caption where it is elided.
     QString tip = QString::fromStdString(ws_tooltip(hwnd_));
-    if (tip.isEmpty() && shownCaption(width() - 4) != text())
-        tip = text();
+    if (tip.isEmpty() && shownCaption(width() - 4) != caption_of(this))
+        tip = caption_of(this);
     if (tip.isEmpty()) {
         QToolTip::hideText();
         event->ignore();
@@ -396,7 +509,7 @@ void CheckBox::paintEvent(QPaintEvent *)
         }
     }
     const QRect tr(s + qMax(3, s / 3), 0, width() - s - qMax(3, s / 3), height());
-    draw_label(p, this, tr, text(), hasFocus());
+    draw_label(p, this, tr, caption_of(this), hasFocus());
     if (hasFocus() && text().isEmpty())
         focus_rect(p, box.adjusted(-1, -1, 1, 1).intersected(rect()));
 }
@@ -446,7 +559,7 @@ void RadioButton::paintEvent(QPaintEvent *)
         p.drawPolygon(inner, 4);
     }
     const QRect tr(s + qMax(3, s / 3), 0, width() - s - qMax(3, s / 3), height());
-    draw_label(p, this, tr, text(), hasFocus());
+    draw_label(p, this, tr, caption_of(this), hasFocus());
 }
 
 void RadioButton::focusInEvent(QFocusEvent *event)
@@ -469,26 +582,34 @@ void EditField::edited(const QString &text)
     if (syncing())
         return;
     const int cursor = cursorPosition();
-    ws_edit_replace(hwnd_, text.toUtf8().constData());
+    // text() already holds the new text; the shown text before the edit comes from the bytes.
+    std::vector<short> raw; // per UTF-16 unit: the byte it shows, or -1
+    const QString shown = decode(bytes_, &raw);
+    const std::string sent = edit_bytes(shown, raw, text, cursor);
+    ws_edit_replace(hwnd_, sent.c_str());
     if (!IsWindow(hwnd_))
         return;
     // The field may take fewer characters than were typed; show what it holds.
-    const QString held = QString::fromStdString(ws_text(hwnd_));
-    if (held != this->text()) {
+    const std::string held = ws_text(hwnd_);
+    if (held != sent) {
         SyncScope scope;
-        setText(held);
-        setCursorPosition(qMin(cursor, int(held.size())));
+        showBytes(held);
+        setCursorPosition(qMin(cursor, int(this->text().size())));
+        return;
     }
+    bytes_ = held;
 }
 
-void EditField::showText(const QString &text)
+void EditField::showBytes(const std::string &bytes)
 {
-    if (text == this->text())
+    const QString shown = readable_text(bytes);
+    bytes_ = bytes;
+    if (shown == this->text())
         return;
     const int cursor = cursorPosition();
     const bool atEnd = cursor == this->text().size();
-    setText(text);
-    setCursorPosition(atEnd ? int(text.size()) : qMin(cursor, int(text.size())));
+    setText(shown);
+    setCursorPosition(atEnd ? int(shown.size()) : qMin(cursor, int(shown.size())));
 }
 
 void EditField::paintEvent(QPaintEvent *event)

@@ -18,7 +18,19 @@
 #include <QRadioButton>
 #include <QWidget>
 
+#include <string>
+
 namespace kavsh_qt {
+
+// The window system's text (bytes) as a person reads it: UTF-8 where it is valid, and each
+// byte that is not part of valid UTF-8 as its Windows-1252 character (a Latin-1 name "caf\xe9"
+// reads "café"). A text to show only; EditField keeps such bytes as they are.
+QString readable_text(const std::string &bytes);
+
+// A caption on a button, check box or radio button is text: '&' is a character of it, never
+// the mark of a keyboard shortcut.
+void set_caption(QAbstractButton *button, const QString &caption);
+QString caption_of(const QAbstractButton *button);
 
 // The steel-grey palette of the dialog and its controls.
 QPalette steel_palette();
@@ -110,8 +122,10 @@ private:
 class EditField : public QLineEdit {
 public:
     EditField(HWND hwnd, QWidget *parent);
-    // Shows the window system's text, keeping the cursor where it was when that still fits.
-    void showText(const QString &text);
+    // Shows the window system's text (bytes), keeping the cursor where it was when that still
+    // fits. Bytes that are not UTF-8 are shown readably and kept: an edit hands back exactly
+    // the bytes it did not touch.
+    void showBytes(const std::string &bytes);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -120,11 +134,12 @@ protected:
 private:
     void edited(const QString &text);
     HWND hwnd_;
+    std::string bytes_; // the window system's text as last shown or handed back
 };
 
 class StaticText : public QLabel {
 public:
-    StaticText(QWidget *parent) : QLabel(parent) {}
+    StaticText(QWidget *parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
 };
 
 } // namespace kavsh_qt

@@ -1,4 +1,4 @@
-#include "platform/qt/bench_hook.h"
+#include "bench_hook.h"
 
 #include <QEvent>
 #include <QObject>
@@ -6,10 +6,12 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 
-namespace kavsh_qt {
+namespace kavsh_bench {
 namespace {
 
 class ReadyHook : public QObject {
@@ -37,17 +39,31 @@ private:
     int fd_;
 };
 
+// The descriptor the variable names: a plain decimal number of an open descriptor, else -1.
+int ready_fd()
+{
+    const char *text = std::getenv("KAVSH_BENCH_READY_FD");
+    if (!text || *text < '0' || *text > '9')
+        return -1;
+    char *end = nullptr;
+    errno = 0;
+    const long fd = std::strtol(text, &end, 10);
+    if (*end || errno || fd > 1 << 20 || ::fcntl(int(fd), F_GETFD) < 0)
+        return -1;
+    return int(fd);
+}
+
 } // namespace
 
-void arm_bench_hook(QWidget *topLevel)
+void arm_ready_hook(QWidget *topLevel)
 {
-    const char *fd = std::getenv("KAVSH_BENCH_READY_FD");
-    if (!fd || !*fd || !topLevel)
+    const int fd = ready_fd();
+    if (fd < 0 || !topLevel)
         return;
     topLevel->winId(); // make sure the native window exists to watch
     QWindow *window = topLevel->windowHandle();
     if (window)
-        window->installEventFilter(new ReadyHook(std::atoi(fd)));
+        window->installEventFilter(new ReadyHook(fd));
 }
 
-} // namespace kavsh_qt
+} // namespace kavsh_bench
