@@ -104,6 +104,7 @@ struct OpenerCase {
     const char *name;
     const char *script; // the xdg-open on PATH; null: there is none
     bool box;           // the "no viewer" box appears
+    bool german = false; // the interface speaks German
 };
 
 class HelpOpener : public ::testing::TestWithParam<OpenerCase> {};
@@ -118,6 +119,7 @@ TEST_P(HelpOpener, AFailingOpenerGivesTheNoViewerBox)
     if (k.script)
         write_file(bin + "/xdg-open", std::string("#!/bin/sh\necho \"$1\" > '") + seen + "'\n" + k.script + "\n", 0755);
     qt_test::EnvScope path("PATH", bin.c_str());
+    SetThreadUILanguage(k.german ? LANGID_GERMAN : LANGID_ENGLISH);
     QString shown;
     bool answered = false;
     if (k.box) {
@@ -134,9 +136,11 @@ TEST_P(HelpOpener, AFailingOpenerGivesTheNoViewerBox)
     // The opener's verdict arrives when it ends; wait for the box, or long enough for none.
     for (int i = 0; i < 100 && !answered; ++i)
         QTest::qWait(20);
+    SetThreadUILanguage(LANGID_ENGLISH);
     EXPECT_EQ(answered, k.box);
     if (k.box) {
-        EXPECT_TRUE(shown.contains(QStringLiteral("no viewer"))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(k.german ? QStringLiteral("kein Programm") : QStringLiteral("no viewer")))
+            << shown.toStdString();
     }
     if (k.script) {
         std::ifstream in(seen);
@@ -151,5 +155,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OpenerCase{"opens", "exit 0", false},
                       OpenerCase{"fails", "exit 3", true},
                       OpenerCase{"is_killed", "kill -9 $$", true},
-                      OpenerCase{"is_missing", nullptr, true}),
+                      OpenerCase{"is_missing", nullptr, true},
+                      OpenerCase{"fails_in_german", "exit 3", true, true}),
     [](const auto &info) { return std::string(info.param.name); });

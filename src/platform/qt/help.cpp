@@ -52,8 +52,11 @@ bool owned_and_closed(const struct stat &st)
 
 void no_viewer_box(HWND owner, const QString &page)
 {
-    const QString text = QStringLiteral("The help page %1 could not be opened: the desktop has "
-                                        "no viewer for it.")
+    const QString text = (ws_ui_german() ? QStringLiteral("Die Hilfeseite %1 konnte nicht geöffnet "
+                                                          "werden: Der Desktop hat kein Programm, "
+                                                          "das sie anzeigt.")
+                                         : QStringLiteral("The help page %1 could not be opened: the "
+                                                          "desktop has no viewer for it."))
                              .arg(page);
     qt_message_box(IsWindow(owner) ? owner : nullptr, text.toUtf8().constData(), "KAV Shell",
                    MB_OK | MB_ICONEXCLAMATION);
@@ -198,7 +201,10 @@ BOOL qt_open_help(HWND owner, const char *helpFile, UINT command, DWORD)
     const QStringList dirs = help_dirs();
     const QString page = find_help_page(helpFile, dirs);
     if (page.isEmpty()) {
-        const QString text = QStringLiteral("The help page %1 was not found.\nIt was looked for in:\n%2")
+        const QString text = (ws_ui_german() ? QStringLiteral("Die Hilfeseite %1 wurde nicht gefunden.\n"
+                                                              "Gesucht wurde in:\n%2")
+                                             : QStringLiteral("The help page %1 was not found.\nIt was "
+                                                              "looked for in:\n%2"))
                                  .arg(page_name(helpFile), dirs.join(QLatin1Char('\n')));
         qt_message_box(owner, text.toUtf8().constData(), "KAV Shell", MB_OK | MB_ICONEXCLAMATION);
         return FALSE;

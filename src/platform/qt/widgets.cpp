@@ -420,7 +420,7 @@ bool PushButton::event(QEvent *event)
     if (event->type() != QEvent::ToolTip)
         return QPushButton::event(event);
     // What the program says the button starts; else the whole caption where it is elided.
-    QString tip = QString::fromStdString(ws_tooltip(hwnd_));
+    QString tip = readable_text(ws_tooltip(hwnd_));
     if (tip.isEmpty() && shownCaption(width() - 4) != caption_of(this))
         tip = caption_of(this);
     if (tip.isEmpty()) {
