@@ -621,6 +621,36 @@ TEST(RealDisplay, ALostDisplayEndsThroughTheSessionEnd)
     expect_saved_once(config);
 }
 
+// The Wayland compositor dies under the running window: the same save, line and status.
+TEST(RealDisplay, ALostWaylandDisplayEndsThroughTheSessionEnd)
+{
+    if (!on_path("weston"))
+        GTEST_SKIP() << "needs weston for a headless Wayland compositor";
+    const std::string runtime = runtime_dir();
+    Weston weston;
+    if (!weston.start(runtime))
+        GTEST_SKIP() << "weston's headless backend did not start";
+    const std::string config = qt_test::fresh_dir("config");
+    write_used_settings(config);
+    Env env = private_env(config, runtime);
+    env["DISPLAY"] = std::nullopt;
+    env["QT_QPA_PLATFORM"] = std::nullopt;
+    env["WAYLAND_DISPLAY"] = weston.socket;
+    Child c = spawn({KAVSH_PROGRAM}, env);
+    ASSERT_GT(c.pid, 0);
+    ASSERT_TRUE(wait_for_file(runtime + "/kavsh.lock", std::chrono::seconds(20)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the window's moment
+    kill(weston.pid, SIGKILL);
+    waitpid(weston.pid, nullptr, 0);
+    weston.pid = -1;
+    const int status = wait_for(c.pid, std::chrono::seconds(20));
+    const std::string err = read_all(c.err);
+    ASSERT_TRUE(WIFEXITED(status)) << err;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << err;
+    EXPECT_NE(err.find("kavsh: the connection to the display was lost"), std::string::npos) << err;
+    expect_saved_once(config);
+}
+
 namespace {
 
 struct BenchHookCase {

@@ -12,10 +12,13 @@
 #include <xcb/xcb.h>
 #endif
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace kavsh_qt {
@@ -58,32 +61,52 @@ void catch_signal(int signo)
     sigaction(signo, &sa, nullptr);
 }
 
-// Whether the message Qt is about to report comes with a broken display connection. Qt's X
-// and Wayland platforms say so in a warning and then end the process at once, saving nothing.
-bool connection_broke(const QString &message)
+// Ends kavsh after its display was lost: the session end saves (a box the program would show
+// goes to standard error), then one line of kavsh's own and exit 1. On the main thread.
+[[noreturn]] void end_for_lost_display()
 {
-    if (QThread::currentThread() != QCoreApplication::instance()->thread())
-        return false;
+    g_display_lost = true;
+    end_session_once();
+    std::fprintf(stderr, "kavsh: the connection to the display was lost; kavsh saved its "
+                         "settings and ended\n");
+    std::fflush(nullptr);
+    ::_exit(1);
+}
+
+// Whether a warning Qt is about to report comes with a broken display connection. Qt's X and
+// Wayland platforms say so in a warning and then end the process at once, saving nothing.
+bool connection_broke(const QString &message, bool onMainThread)
+{
 #ifdef KAVSH_HAVE_XCB
-    if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-        if (x11->connection() && xcb_connection_has_error(x11->connection()) != 0)
-            return true;
+    if (onMainThread)
+        if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+            if (x11->connection() && xcb_connection_has_error(x11->connection()) != 0)
+                return true;
 #endif
+    (void)onMainThread;
     return message.startsWith(QLatin1String("The Wayland connection"));
 }
 
-// Runs before Qt's own reaction to a broken display: the session end saves the settings, and
-// kavsh ends with one line of its own instead of Qt's.
+// Runs before Qt's own reaction to a broken display. Qt's Wayland platform may report it from
+// its event thread: the save then runs on the main thread while that thread waits for the end
+// (and should the main thread hear of it too, it ends there at once).
 void on_qt_message(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type != QtDebugMsg && type != QtInfoMsg && !g_display_lost && qGuiApp &&
-        connection_broke(message)) {
-        g_display_lost = true;
-        end_session_once();
-        std::fprintf(stderr, "kavsh: the connection to the display was lost; kavsh saved its "
-                             "settings and ended\n");
-        std::fflush(nullptr);
-        ::_exit(1);
+    static std::atomic<bool> posted{false};
+    if (type != QtDebugMsg && type != QtInfoMsg && qGuiApp) {
+        const bool onMain = QThread::currentThread() == QCoreApplication::instance()->thread();
+        if (connection_broke(message, onMain)) {
+            if (onMain && !g_display_lost)
+                end_for_lost_display();
+            if (!onMain) {
+                if (!posted.exchange(true))
+                    QMetaObject::invokeMethod(qApp, [] { end_for_lost_display(); }, Qt::QueuedConnection);
+                // The main thread ends the process; should it be stuck, Qt's own end follows.
+                for (int i = 0; i < 500; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                return;
+            }
+        }
     }
     if (g_next_handler)
         g_next_handler(type, context, message);
