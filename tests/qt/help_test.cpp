@@ -91,11 +91,15 @@ TEST(HelpPlaces, APlantedOrRelativeDataFolderIsNotSearched)
 
 TEST(HelpPlaces, TheBuildFindsItsOwnCopyAndNoSourceTree)
 {
+    const QString own = QCoreApplication::applicationDirPath() + QStringLiteral("/share/kavsh/help/kavsh.html");
+    if (!kavsh_qt::trusted_path(own))
+        GTEST_SKIP() << "the build folder lies below a folder others may write to, so its page is "
+                        "rightly not trusted: " << own.toStdString();
     const QStringList dirs = kavsh_qt::help_dirs();
     for (const QString &d : dirs)
         EXPECT_FALSE(d.startsWith(QStringLiteral(KAVSH_SOURCE_DIR))) << d.toStdString();
     const QString page = kavsh_qt::find_help_page("kavsh.hlp", dirs);
-    EXPECT_EQ(page, QCoreApplication::applicationDirPath() + QStringLiteral("/share/kavsh/help/kavsh.html"));
+    EXPECT_EQ(page, own);
 }
 
 namespace {
