@@ -1,8 +1,10 @@
 #include "platform/qt/qt_frontend.h"
 
 #include "platform/qt/activation.h"
+#include "platform/qt/accessible.h"
 #include "platform/qt/boxes.h"
 #include "platform/qt/help.h"
+#include "platform/qt/keyboard.h"
 #include "platform/qt/metrics.h"
 #include "platform/qt/registry.h"
 #include "platform/qt/runs_view.h"
@@ -124,6 +126,8 @@ void created(HWND hwnd)
         // Only a dialog becomes a window on screen; the program's hidden main window has none.
         if (ws_kind(hwnd) != WindowKind::Dialog)
             return;
+        install_dialog_keyboard();
+        install_accessibility();
         auto *dlg = new DialogWindow(hwnd);
         dlg->setFont(chosen_dialog_font());
         dlg->setWindowTitle(text_of(hwnd));
@@ -187,6 +191,16 @@ void bring_forward(QWidget *w, const std::string &token)
     w->activateWindow();
 }
 
+// A text or the language may have changed what the controls of hwnd's dialog are called; the
+// names are copied once the dialog is on screen.
+void names_may_change(HWND hwnd)
+{
+    HWND dialog = ws_kind(hwnd) == WindowKind::Dialog ? hwnd : GetParent(hwnd);
+    QWidget *w = widget_for(dialog);
+    if (w && w->isVisible())
+        refresh_accessible_names(dialog);
+}
+
 void window_changed(HWND hwnd, WindowChange what)
 {
     SyncScope scope;
@@ -205,6 +219,7 @@ void window_changed(HWND hwnd, WindowChange what)
         break;
     case WindowChange::Shown:
         shown(w, hwnd, true);
+        names_may_change(hwnd);
         break;
     case WindowChange::Hidden:
         shown(w, hwnd, false);
@@ -225,6 +240,7 @@ void window_changed(HWND hwnd, WindowChange what)
         break;
     case WindowChange::Text:
         show_text(w, hwnd);
+        names_may_change(hwnd);
         break;
     case WindowChange::Check:
         show_check(w, hwnd);
@@ -235,6 +251,7 @@ void window_changed(HWND hwnd, WindowChange what)
         break;
     case WindowChange::Repaint:
         w->update();
+        names_may_change(hwnd);
         break;
     case WindowChange::Activate:
         if (w->isWindow())

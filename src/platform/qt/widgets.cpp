@@ -312,7 +312,7 @@ void DialogWindow::changeEvent(QEvent *event)
         ws_system_command(hwnd_, SC_RESTORE);
 }
 
-bool DialogWindow::focusNextPrevChild(bool) { return false; }
+bool DialogWindow::focusNextPrevChild(bool) { return false; } // the window system's Tab order
 
 void DialogWindow::paintEvent(QPaintEvent *event)
 {
@@ -358,10 +358,11 @@ void ShadeBox::paintEvent(QPaintEvent *)
 
 // ---- Push button ------------------------------------------------------------------------------
 
-PushButton::PushButton(HWND hwnd, bool isDefault, QWidget *parent) : QPushButton(parent), hwnd_(hwnd)
+PushButton::PushButton(HWND hwnd, bool isDefault, QWidget *parent)
+    : QPushButton(parent), hwnd_(hwnd), drawnAsDefault_(isDefault)
 {
+    // Drawn as the default button but never Qt's default: Enter presses no button.
     setAutoDefault(false);
-    setDefault(isDefault);
     connect(this, &QPushButton::clicked, this, [this] {
         if (!syncing())
             ws_click(hwnd_);
@@ -374,7 +375,7 @@ void PushButton::paintEvent(QPaintEvent *)
     QRect r = rect();
     const bool down = isDown();
     p.fillRect(r, kSteel);
-    if (isDefault() || hasFocus()) {
+    if (drawnAsDefault_ || hasFocus()) {
         p.setPen(kDarkShadow);
         p.drawRect(r.adjusted(0, 0, -1, -1));
         r.adjust(1, 1, -1, -1);

@@ -47,7 +47,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
-    bool focusNextPrevChild(bool next) override; // no Tab navigation between controls
+    bool focusNextPrevChild(bool next) override; // no Qt Tab navigation: keyboard.h has it
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -78,6 +78,7 @@ public:
     QString shownCaption(int width) const;
     // The context menu of a program button, in the interface language (null for other buttons).
     QMenu *makeToolMenu();
+    bool drawnAsDefault() const { return drawnAsDefault_; }
 
 protected:
     bool event(QEvent *event) override;
@@ -89,6 +90,7 @@ protected:
 
 private:
     HWND hwnd_;
+    bool drawnAsDefault_;
 };
 
 class CheckBox : public QCheckBox {

@@ -28,25 +28,10 @@ void set_check(Window *w, int check)
     notify(handle_of(w), WindowChange::Check);
 }
 
-// Clears the other auto radio buttons of w's group: its siblings from the nearest WS_GROUP
-// control at or before it up to the next WS_GROUP control (the first control opens a group).
+// Clears the other auto radio buttons of w's group.
 void clear_group(Window *w)
 {
-    Window *parent = find(w->parent);
-    if (!parent)
-        return;
-    const std::vector<HWND> &sib = parent->children;
-    auto self = std::find(sib.begin(), sib.end(), handle_of(w));
-    if (self == sib.end())
-        return;
-    auto first = self;
-    while (first != sib.begin() && !(find(*first)->style & WS_GROUP))
-        --first;
-    auto end = self + 1;
-    while (end != sib.end() && !(find(*end)->style & WS_GROUP))
-        ++end;
-    std::vector<HWND> group(first, end);
-    for (HWND h : group) {
+    for (HWND h : group_of(w)) {
         Window *o = find(h);
         if (o && o != w && o->kind == WindowKind::RadioButton && is_automatic(o))
             set_check(o, 0);
@@ -124,6 +109,24 @@ const ControlKind kControlKinds[] = {
 };
 
 } // namespace
+
+std::vector<HWND> group_of(const Window *w)
+{
+    Window *parent = find(w->parent);
+    if (!parent)
+        return {};
+    const std::vector<HWND> &sib = parent->children;
+    auto self = std::find(sib.begin(), sib.end(), handle_of(w));
+    if (self == sib.end())
+        return {};
+    auto first = self;
+    while (first != sib.begin() && !(find(*first)->style & WS_GROUP))
+        --first;
+    auto end = self + 1;
+    while (end != sib.end() && !(find(*end)->style & WS_GROUP))
+        ++end;
+    return std::vector<HWND>(first, end);
+}
 
 const ControlKind *control_kind(const char *className, DWORD style)
 {

@@ -2,11 +2,8 @@
 // session's end, turned into the messages the program would get from them.
 #include "platform/winsys/window_system.h"
 
-using namespace ws;
+namespace ws {
 
-namespace {
-
-// Whether w and every window it lies in are enabled.
 bool enabled(const Window *w)
 {
     for (; w; w = find(w->parent))
@@ -15,7 +12,9 @@ bool enabled(const Window *w)
     return true;
 }
 
-} // namespace
+} // namespace ws
+
+using namespace ws;
 
 bool ws_click(HWND control)
 {

@@ -41,6 +41,21 @@ extern const std::size_t kIconResourceCount;
 extern const ControlName kControlNames[];   // every control of template 1000
 extern const std::size_t kControlNameCount;
 
+// What a control of template 1000 does, in both interface languages, for assistive technology
+// where the control's own text does not say it.
+struct ControlPurpose {
+    WORD id;
+    enum Kind {
+        Chooses,   // its text says nothing ("..."): the purpose is its name
+        Starts,    // a program button: while it has no caption, its name is the purpose and
+                   // that the program is chosen at its first use
+    } kind;
+    const char *english;  // UTF-8
+    const char *german;
+};
+extern const ControlPurpose kControlPurposes[];
+extern const std::size_t kControlPurposeCount;
+
 // Makes a resource unfindable, by number ("1000") or by name ("kavsh"), so that a test can see
 // how the program starts without it.
 void resource_hide(const char *idOrName);

@@ -8,6 +8,7 @@
 //   controls.cpp     the built-in control classes and the table from class and style to kind
 //   dialog.cpp       dialogs from templates, dialog items, the default dialog processing
 //   input.cpp        the front end's input calls          queries.cpp   its queries
+//   keyboard.cpp     dialog keyboard handling: Tab order, radio groups by arrow keys, Space
 //   common_dialogs.cpp  message boxes, the file dialog, help      resources.cpp  resources
 //
 // Handles are numbers from a counter that never repeats, so a destroyed window's handle stays
@@ -83,6 +84,9 @@ RECT client_on_screen(const Window *w);
 // Classes: a built-in class is registered once under its name (case-insensitive).
 void register_class(const char *name, WNDPROC proc);
 
+// Whether w and every window it lies in are enabled (input.cpp).
+bool enabled(const Window *w);
+
 // Focus (focus.cpp) and the queue (messages.cpp), as a window goes and for reset().
 void drop_focus_within(HWND hwnd);          // silently, when the focus is hwnd or inside it
 void reset_focus();
@@ -94,6 +98,9 @@ void reset_messages();
 const ControlKind *control_kind(const char *className, DWORD style);
 void register_builtin_classes();
 bool button_click(Window *w);               // toggles/checks as the style says, then notifies
+// The controls of w's group: its siblings from the nearest WS_GROUP control at or before it up
+// to the next WS_GROUP control (the first control opens a group), in creation order.
+std::vector<HWND> group_of(const Window *w);
 void edit_set_text(Window *w, const char *text);    // cut to fit, then EN_CHANGE
 std::size_t edit_capacity(const Window *w);
 std::string edit_fit(const Window *w, const std::string &text); // what the field keeps of text
