@@ -1,6 +1,7 @@
 #include "platform/script/scenario.h"
 
 #include "platform/win.h"
+#include "platform/winsys/keyboard.h"
 #include "platform/winsys/resources.h"
 
 #include <cerrno>
@@ -67,7 +68,26 @@ bool parse_id(const std::string &s, int &id)
     return false;
 }
 
+// The keys of `key KEY`, as scenarios and transcripts write them.
+struct KeyWord {
+    const char *word;
+    DialogKey key;
+};
+const KeyWord kKeyWords[] = {
+    {"tab", DialogKey::Tab},     {"shift+tab", DialogKey::BackTab}, {"left", DialogKey::Left},
+    {"right", DialogKey::Right}, {"up", DialogKey::Up},             {"down", DialogKey::Down},
+    {"space", DialogKey::Space}, {"enter", DialogKey::Enter},       {"escape", DialogKey::Escape},
+};
+
 } // namespace
+
+const char *key_word(int key)
+{
+    for (const KeyWord &k : kKeyWords)
+        if (static_cast<int>(k.key) == key)
+            return k.word;
+    return "?";
+}
 
 bool parse_scenario(std::istream &in, std::vector<Action> &actions, std::string &error)
 {
@@ -163,6 +183,15 @@ bool parse_scenario(std::istream &in, std::vector<Action> &actions, std::string 
             if (hasRest)
                 return fail("'wait' takes nothing after it");
             a.kind = Action::Wait;
+        } else if (word == "key") {
+            a.kind = Action::Key;
+            const KeyWord *k = nullptr;
+            for (const KeyWord &kw : kKeyWords)
+                if (rest == kw.word)
+                    k = &kw;
+            if (!k)
+                return fail("'key' takes tab, shift+tab, left, right, up, down, space, enter or escape");
+            a.key = static_cast<int>(k->key);
         } else if (word == "endsession") {
             a.kind = Action::EndSession;
             if (rest != "0" && rest != "1")

@@ -13,6 +13,8 @@
 //                         program button's context menu
 //   tip ID                print what that button's tooltip says
 //   wait                  wait for every program started so far to end, and print how each ended
+//   key KEY               a person presses KEY in the dialog, with the dialog keyboard handling:
+//                         tab, shift+tab, left, right, up, down, space, enter, escape
 //
 // ID is a control's ID in decimal (1014) or its name in res/resource.h, written as there
 // (IDC_CONVERT) or without "IDC_" in lower case (convert).
@@ -28,7 +30,7 @@ namespace script {
 
 struct Action {
     enum Kind { Start, Click, Type, Answer, Pick, Close, Minimize, Restore, Move, EndSession,
-                Second, Show, Menu, Tip, Wait } kind;
+                Second, Show, Menu, Tip, Wait, Key } kind;
     int line = 0;          // in the scenario file, from 1
     int id = 0;            // click, type, show: the control's ID
     std::string text;      // start, type, second: TEXT; pick: PATH
@@ -36,6 +38,7 @@ struct Action {
     enum PickKind { PickPath, PickCancel, PickError } pick = PickPath;
     unsigned long code = 0; // pick error: the CommDlgExtendedError code
     int x = 0, y = 0;      // move
+    int key = 0;           // key: a DialogKey (platform/winsys/keyboard.h)
     bool ends = false;     // endsession
     long menu = 0;         // menu: TOOLMENU_CHOOSE or TOOLMENU_NONE
     std::string source;    // the line as written (for "unused answer ...")
@@ -44,6 +47,9 @@ struct Action {
 // Reads a whole scenario. Answers true with the actions, or false with error set to
 // "line N: what is wrong".
 bool parse_scenario(std::istream &in, std::vector<Action> &actions, std::string &error);
+
+// The word of a key as `key KEY` writes it ("shift+tab").
+const char *key_word(int key);
 
 // A text in double quotes for the transcript: '\' as "\\", '"' as "\"", a line break as "\n".
 std::string quote(const std::string &text);

@@ -2,6 +2,7 @@
 
 #include "platform/entry/run_program.h"
 #include "platform/winsys/frontend.h"
+#include "platform/winsys/keyboard.h"
 #include "platform/loader/loader.h"
 #include "platform/os/handover.h"
 #include "platform/loader/runs.h"
@@ -245,6 +246,18 @@ bool play(const Action &a)
         loader_wait_started(WAIT_MS);
         report_runs();
         break;
+    case Action::Key: {
+        HWND dlg = current_dialog();
+        if (!dlg) {
+            run->fail(a, "there is no dialog");
+            break;
+        }
+        const bool used = ws_dialog_key(dlg, static_cast<DialogKey>(a.key));
+        HWND focus = GetFocus();
+        run->line(std::string("key ") + key_word(a.key) + (used ? "" : " (ordinary key)") +
+                  " -> focus " + (focus && focus != dlg ? std::to_string(ws_id(focus)) : "none"));
+        break;
+    }
     case Action::Show:
         if (HWND c = control(a)) {
             int check = ws_check_state(c);

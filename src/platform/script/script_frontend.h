@@ -8,6 +8,8 @@
 //   show ID "TEXT" checked | unchecked | -          '-': the control has no check state
 //   activate                                        the window comes forward (a second start's
 //                                                   hand-over); activate token="T" with a token
+//   key KEY [(ordinary key)] -> focus ID | none      after the key; "ordinary key": the dialog
+//                                                   keyboard handling left it to the control
 //   second -> CODE                                  a second start's exit code
 //   unused answer ...                               answers queued but never asked for
 //   ended "PROGRAM" -> exit N | signal NAME         a started program's end, at `wait`
