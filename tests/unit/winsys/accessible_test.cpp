@@ -83,8 +83,9 @@ TEST_F(WinsysTest, EveryControlOfTheMainDialogHasARoleAndANameInBothLanguages)
         }
         // Every control a person can act on has a name.
         for (HWND h : ws_children(dlg)) {
-            if (ws_accessible_role(h) != AccessibleRole::None)
+            if (ws_accessible_role(h) != AccessibleRole::None) {
                 EXPECT_FALSE(ws_accessible_name(h).empty()) << ws_id(h);
+            }
         }
     }
     SetThreadUILanguage(LANGID_ENGLISH);
