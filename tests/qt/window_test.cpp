@@ -48,8 +48,10 @@ bool kind_matches(const char *cls, DWORD style, QWidget *w)
     if (c == "edit")
         return qobject_cast<QLineEdit *>(w);
     if (c == "button") {
-        auto *b = qobject_cast<QPushButton *>(w);
-        return b && b->isDefault() == ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+        // The default push button is drawn as one, but is not Qt's default: Enter presses none.
+        auto *b = dynamic_cast<kavsh_qt::PushButton *>(w);
+        return b && !b->isDefault() &&
+               b->drawnAsDefault() == ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
     }
     return false;
 }
@@ -156,7 +158,7 @@ TEST(QtWindow, TypedTextReachesTheFieldAndTheProgram)
     });
 }
 
-TEST(QtWindow, TabAndEnterDoNotNavigateOrPressTheDefaultButton)
+TEST(QtWindow, TabMovesToTheNextControlAndEnterDoesNotPressTheDefaultButton)
 {
     run_kavsh([] {
         QWidget *dlg = kavsh_qt::widget_for(dialog());
@@ -166,9 +168,10 @@ TEST(QtWindow, TabAndEnterDoNotNavigateOrPressTheDefaultButton)
         source->setFocus(Qt::MouseFocusReason);
         EXPECT_EQ(GetFocus(), GetDlgItem(dialog(), IDC_SOURCE)) << "a person's focus reaches the window system";
         QTest::keyClick(source, Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), source);
-        EXPECT_EQ(GetFocus(), GetDlgItem(dialog(), IDC_SOURCE));
-        QTest::keyClick(source, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), control(IDC_SOURCE_PICK));
+        EXPECT_EQ(GetFocus(), GetDlgItem(dialog(), IDC_SOURCE_PICK));
+        QTest::keyClick(control(IDC_SOURCE_PICK), Qt::Key_Tab);
+        QTest::keyClick(control(IDC_CONVERT), Qt::Key_Return);
         QTest::qWait(50);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr)
             << "Enter must not press the converter button (which would open a picker)";

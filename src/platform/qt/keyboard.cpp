@@ -54,6 +54,11 @@ protected:
         DialogKey key;
         if (!dialog || !dialog_key(static_cast<QKeyEvent *>(event), &key))
             return false;
+        // The key reached the widget that has Qt's focus: that is where the person's focus is,
+        // should a focus change not have been reported yet (one made while inactive).
+        HWND target = hwnd_for(static_cast<QWidget *>(watched));
+        if (target != dialog && GetFocus() != target)
+            ws_focus(target);
         // Holding Space presses once, as a button pressed and held does.
         if (key == DialogKey::Space && static_cast<QKeyEvent *>(event)->isAutoRepeat())
             return GetFocus() && ws_kind(GetFocus()) != WindowKind::Edit;

@@ -575,7 +575,9 @@ EditField::EditField(HWND hwnd, QWidget *parent) : QLineEdit(parent), hwnd_(hwnd
 {
     setFrame(false);
     setTextMargins(3, 1, 2, 1);
-    connect(this, &QLineEdit::textEdited, this, [this](const QString &t) { edited(t); });
+    // Any change not copied from the window system is input: typed, or set by assistive
+    // technology through the field's text interface.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString &t) { edited(t); });
 }
 
 void EditField::edited(const QString &text)
