@@ -43,6 +43,7 @@ static std::string line_of(const Action &a)
         return "menu " + std::to_string(a.id) + (a.menu == TOOLMENU_CHOOSE ? " choose" : " none");
     case Action::Tip: return "tip " + std::to_string(a.id);
     case Action::Wait: return "wait";
+    case Action::Key: return std::string("key ") + script::key_word(a.key);
     }
     check(!"an action of no known kind");
     return "";
@@ -52,7 +53,7 @@ static bool same(const Action &a, const Action &b)
 {
     return a.kind == b.kind && a.id == b.id && a.text == b.text && a.answer == b.answer &&
            a.pick == b.pick && a.code == b.code && a.x == b.x && a.y == b.y && a.ends == b.ends &&
-           a.menu == b.menu;
+           a.menu == b.menu && a.key == b.key;
 }
 
 // The lines as the reader sees them: split at LF, one CR before it dropped.
