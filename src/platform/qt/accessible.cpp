@@ -37,10 +37,10 @@ QList<QWidget *> members(HWND parent)
     return out;
 }
 
-// The dialog and the frames: their children are the members above.
-class ContainerInterface : public QAccessibleWidget {
+// A widget whose name the window system derives when it is asked for.
+class NamedInterface : public QAccessibleWidget {
 public:
-    ContainerInterface(QWidget *w, QAccessible::Role role) : QAccessibleWidget(w, role) {}
+    NamedInterface(QWidget *w, QAccessible::Role role) : QAccessibleWidget(w, role) {}
 
     QString text(QAccessible::Text t) const override
     {
@@ -49,6 +49,13 @@ public:
             return name_of(hwnd);
         return QAccessibleWidget::text(t);
     }
+};
+
+// The dialog and the frames: their children are the members above.
+class ContainerInterface : public NamedInterface {
+public:
+    using NamedInterface::NamedInterface;
+
     QAccessible::Role role() const override
     {
         HWND hwnd = hwnd_for(widget());
@@ -90,17 +97,10 @@ private:
 
 // A radio button: a radio button of its frame's group, checked when chosen, chosen by its action
 // as by a click.
-class RadioInterface : public QAccessibleWidget {
+class RadioInterface : public NamedInterface {
 public:
-    explicit RadioInterface(QWidget *w) : QAccessibleWidget(w, QAccessible::RadioButton) {}
+    explicit RadioInterface(QWidget *w) : NamedInterface(w, QAccessible::RadioButton) {}
 
-    QString text(QAccessible::Text t) const override
-    {
-        HWND hwnd = hwnd_for(widget());
-        if (t == QAccessible::Name && hwnd)
-            return name_of(hwnd);
-        return QAccessibleWidget::text(t);
-    }
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
