@@ -133,6 +133,14 @@ TEST(QtAccessible, EveryControlHasANameAndARoleThatFollowTheLanguage)
         EXPECT_EQ(iface(IDC_FMT_HTML)->parent(), formats);
         EXPECT_EQ(iface(IDC_SOURCE_FRAME)->childCount(), 0);
         EXPECT_TRUE(iface(IDC_BACKGROUND)->state().invisible);
+        // What lies at a point is the control, not the frame around it.
+        for (int id : {IDC_SOURCE, IDC_CONVERT, IDC_OPTIONS_FRAME, IDC_EXIT}) {
+            const QPoint at = iface(id)->rect().center();
+            EXPECT_EQ(dlg->childAt(at.x(), at.y()), iface(id)) << id;
+        }
+        const QPoint html = iface(IDC_FMT_HTML)->rect().center();
+        EXPECT_EQ(dlg->childAt(html.x(), html.y()), formats);
+        EXPECT_EQ(formats->childAt(html.x(), html.y()), iface(IDC_FMT_HTML));
 
         // Yes to the language question: the names speak German, as do the frames they come from.
         answer_modal([](QWidget *modal) {

@@ -80,6 +80,18 @@ public:
     {
         return child ? int(kids().indexOf(qobject_cast<QWidget *>(child->object()))) : -1;
     }
+    // The child drawn on top at a point: a later one lies over an earlier one (a control over
+    // its frame).
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        const QList<QWidget *> k = kids();
+        for (auto it = k.rbegin(); it != k.rend(); ++it) {
+            QAccessibleInterface *c = QAccessible::queryAccessibleInterface(*it);
+            if (c && c->isValid() && c->rect().contains(x, y))
+                return c;
+        }
+        return nullptr;
+    }
     QAccessibleInterface *focusChild() const override
     {
         QWidget *f = QApplication::focusWidget();
