@@ -149,6 +149,8 @@ TEST(QtAccessible, EveryControlHasANameAndARoleThatFollowTheLanguage)
         click(control(IDC_LANGUAGE));
         ASSERT_EQ(guilang, 0);
         expect_names(true);
+        EXPECT_EQ(iface(IDC_DEST_EXEC)->text(QAccessible::Description),
+                  QStringLiteral("fragt bei der ersten Benutzung nach einem Programm"));
         answer_modal([](QWidget *modal) {
             qobject_cast<QMessageBox *>(modal)->button(QMessageBox::No)->click();
         });
@@ -186,9 +188,25 @@ TEST(QtAccessible, StatesAreCurrentAndActionsActAsClicks)
         edit->insertText(0, QStringLiteral("/d/a.k"));
         EXPECT_STREQ(fsource, "/d/a.k");
         EXPECT_EQ(text_of(GetDlgItem(dialog(), IDC_SOURCE)), QStringLiteral("/d/a.k"));
-        // A tooltip is the control's description.
+        // A tooltip is the control's description: a program button's as the program words it.
+        EXPECT_EQ(iface(IDC_CONVERT)->text(QAccessible::Description),
+                  QString::fromStdString(ws_tooltip(GetDlgItem(dialog(), IDC_CONVERT))));
+        EXPECT_EQ(iface(IDC_DEST_EXEC)->text(QAccessible::Description),
+                  QStringLiteral("asks for a program at first use"));
         control(IDC_EXIT)->setToolTip(QStringLiteral("ends kavsh"));
         EXPECT_EQ(iface(IDC_EXIT)->text(QAccessible::Description), QStringLiteral("ends kavsh"));
+        // A push button's press action is a click.
+        QAccessibleActionInterface *press = iface(IDC_VERBOSE)->actionInterface();
+        ASSERT_NE(press, nullptr);
+        press->doAction(QAccessibleActionInterface::toggleAction());
+        EXPECT_EQ(mode_verb, 1) << "a check box's toggle action is a click";
+        int boxes = 0;
+        answer_modal([&boxes](QWidget *modal) {
+            ++boxes;
+            qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Cancel)->click();
+        });
+        iface(IDC_LANGUAGE)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(boxes, 1) << "the Language button's press asks its question";
     });
 }
 

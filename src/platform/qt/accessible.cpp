@@ -107,17 +107,33 @@ private:
     }
 };
 
-// A radio button: a radio button of its frame's group, checked when chosen, chosen by its action
-// as by a click.
-class RadioInterface : public NamedInterface {
+// A push button, check box or radio button (Qt's own would make a radio button without Qt's
+// exclusivity a check box, and toggle a check box without the click the window system must
+// get): its action is a click; a radio button is a child of its frame; a push button's
+// description is its tooltip as the program words it (what it starts, on which file).
+class ButtonInterface : public NamedInterface {
 public:
-    explicit RadioInterface(QWidget *w) : NamedInterface(w, QAccessible::RadioButton) {}
+    ButtonInterface(QWidget *w, QAccessible::Role role) : NamedInterface(w, role) {}
 
+    QString text(QAccessible::Text t) const override
+    {
+        HWND hwnd = hwnd_for(widget());
+        if (t == QAccessible::Description && hwnd) {
+            const QString tip = QString::fromStdString(ws_tooltip(hwnd));
+            if (!tip.isEmpty())
+                return tip;
+        }
+        return NamedInterface::text(t);
+    }
     QAccessible::State state() const override
     {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.checkable = true;
-        s.checked = static_cast<QAbstractButton *>(widget())->isChecked();
+        QAccessible::State s = NamedInterface::state();
+        if (role() == QAccessible::PushButton) {
+            s.pressed = button()->isDown();
+        } else {
+            s.checkable = true;
+            s.checked = button()->isChecked();
+        }
         return s;
     }
     QAccessibleInterface *parent() const override
@@ -126,24 +142,27 @@ public:
         if (hwnd && in_frame(hwnd))
             if (QWidget *frame = widget_for(ws_frame_of(hwnd)))
                 return QAccessible::queryAccessibleInterface(frame);
-        return QAccessibleWidget::parent();
+        return NamedInterface::parent();
     }
     QStringList actionNames() const override
     {
         QStringList names;
         if (widget()->isEnabled())
-            names << toggleAction();
-        return names + QAccessibleWidget::actionNames();
+            names << (role() == QAccessible::PushButton ? pressAction() : toggleAction());
+        return names + NamedInterface::actionNames();
     }
     void doAction(const QString &action) override
     {
-        if (action == toggleAction() || action == pressAction()) {
-            if (widget()->isEnabled())
-                static_cast<QAbstractButton *>(widget())->click();
+        if (action != pressAction() && action != toggleAction()) {
+            NamedInterface::doAction(action);
             return;
         }
-        QAccessibleWidget::doAction(action);
+        if (widget()->isEnabled())
+            button()->click();
     }
+
+private:
+    QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
 };
 
 QAccessibleInterface *interface_for(const QString &, QObject *object)
@@ -153,7 +172,11 @@ QAccessibleInterface *interface_for(const QString &, QObject *object)
     if (auto *s = dynamic_cast<ShadeBox *>(object))
         return new ContainerInterface(s, QAccessible::Grouping);
     if (auto *r = dynamic_cast<RadioButton *>(object))
-        return new RadioInterface(r);
+        return new ButtonInterface(r, QAccessible::RadioButton);
+    if (auto *c = dynamic_cast<CheckBox *>(object))
+        return new ButtonInterface(c, QAccessible::CheckBox);
+    if (auto *b = dynamic_cast<PushButton *>(object))
+        return new ButtonInterface(b, QAccessible::PushButton);
     return nullptr;
 }
 

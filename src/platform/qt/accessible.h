@@ -3,10 +3,11 @@
 // (winsys/accessible.h) on the widgets that show them.
 //
 // The dialog and its frames are named groups; the radio buttons of a frame are radio buttons
-// (not Qt's check boxes, which a radio button without Qt's own exclusivity would be) and the
-// children of that frame, so the formats are one group of options; a background shade is no
-// object of its own. Names are copied onto the widgets whenever a text or the language may have
-// changed them; states and tooltips (as descriptions) are Qt's own, kept by the widgets.
+// and the children of that frame, so the formats are one group of options; a background shade
+// is no object of its own. A button's, check box's or radio button's action is a click, so the
+// window system and the program get it as from the mouse; a push button's description is its
+// tooltip as the program words it. The fields keep Qt's own interface (their text), their names
+// copied onto them whenever a text or the language may have changed them.
 #pragma once
 
 #include "platform/winsys/frontend.h"
