@@ -5,6 +5,7 @@
 #include "resource.h"
 
 #include "core/state.h"
+#include "platform/qt/accessible.h"
 #include "platform/qt/registry.h"
 #include "platform/winsys/keyboard.h"
 
@@ -12,6 +13,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 
@@ -156,6 +158,25 @@ TEST(QtAccessible, EveryControlHasANameAndARoleThatFollowTheLanguage)
         });
         click(control(IDC_LANGUAGE));
         expect_names(false);
+    });
+}
+
+TEST(QtAccessible, ALineTheFrontEndAddsIsInTheTreeAndAStatusLineIsAStatusBar)
+{
+    run_kavsh([] {
+        QWidget *window = kavsh_qt::widget_for(dialog());
+        auto *line = new QLabel(QStringLiteral("kav386: a.k finished in 2.1 s"), window);
+        kavsh_qt::mark_status_bar(line);
+        line->show();
+        QAccessibleInterface *dlg = QAccessible::queryAccessibleInterface(window);
+        QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(line);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->role(), QAccessible::StatusBar);
+        EXPECT_EQ(bar->text(QAccessible::Name), QStringLiteral("kav386: a.k finished in 2.1 s"));
+        EXPECT_EQ(bar->parent(), dlg);
+        EXPECT_EQ(dlg->child(dlg->childCount() - 1), bar) << "after the template's controls";
+        EXPECT_EQ(dlg->indexOfChild(bar), dlg->childCount() - 1);
+        delete line;
     });
 }
 

@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QLabel>
 
 namespace kavsh_qt {
 namespace {
@@ -21,7 +22,8 @@ bool in_frame(HWND hwnd)
     return ws_accessible_role(hwnd) == AccessibleRole::RadioButton && ws_frame_of(hwnd);
 }
 
-// The widgets that are accessible children of parent (a dialog or a frame), in creation order.
+// The widgets that are accessible children of parent (a dialog or a frame), in creation order;
+// a dialog's window also holds what the front end adds around the template (the status line).
 QList<QWidget *> members(HWND parent)
 {
     QList<QWidget *> out;
@@ -34,8 +36,33 @@ QList<QWidget *> members(HWND parent)
         if (dialog ? !in_frame(c) : in_frame(c) && ws_frame_of(c) == parent)
             out.push_back(w);
     }
+    if (QWidget *window = dialog ? widget_for(parent) : nullptr)
+        for (QObject *o : window->children())
+            if (o->isWidgetType() && !static_cast<QWidget *>(o)->isWindow() &&
+                !hwnd_for(static_cast<QWidget *>(o)))
+                out.push_back(static_cast<QWidget *>(o));
     return out;
 }
+
+const char kStatusBar[] = "kavshStatusBar";
+
+// A line of the front end's own that says what became of the latest run.
+// Its name is what it says: its own text or that of its first label.
+class StatusBarInterface : public QAccessibleWidget {
+public:
+    explicit StatusBarInterface(QWidget *w) : QAccessibleWidget(w, QAccessible::StatusBar) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString own = QAccessibleWidget::text(t);
+        if (t != QAccessible::Name || !own.isEmpty())
+            return own;
+        auto *label = qobject_cast<QLabel *>(widget());
+        if (!label)
+            label = widget()->findChild<QLabel *>();
+        return label ? label->text() : own;
+    }
+};
 
 // A widget whose name the window system derives when it is asked for.
 class NamedInterface : public QAccessibleWidget {
@@ -167,6 +194,8 @@ private:
 
 QAccessibleInterface *interface_for(const QString &, QObject *object)
 {
+    if (object->isWidgetType() && object->property(kStatusBar).toBool())
+        return new StatusBarInterface(static_cast<QWidget *>(object));
     if (auto *d = dynamic_cast<DialogWindow *>(object))
         return new ContainerInterface(d, QAccessible::Dialog);
     if (auto *s = dynamic_cast<ShadeBox *>(object))
@@ -189,6 +218,15 @@ void install_accessibility()
         return;
     installed = true;
     QAccessible::installFactory(interface_for);
+}
+
+void mark_status_bar(QWidget *line)
+{
+    line->setProperty(kStatusBar, true);
+    // An interface made while the widget was built knew nothing of it: the next one will.
+    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(line);
+        made && made->role() != QAccessible::StatusBar)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 void refresh_accessible_names(HWND dialog)

@@ -12,10 +12,16 @@
 
 #include "platform/winsys/frontend.h"
 
+class QWidget;
+
 namespace kavsh_qt {
 
 // Makes the program's widgets answer with the interfaces above (once per application).
 void install_accessibility();
+
+// Makes line, a widget the front end adds to a dialog's window, a status bar for assistive
+// technology.
+void mark_status_bar(QWidget *line);
 
 // The names of dialog's controls may have changed (a text, the language): copies them again.
 void refresh_accessible_names(HWND dialog);
