@@ -5,7 +5,7 @@
 #include "resource.h"
 
 #include "core/state.h"
-#include "platform/qt/accessible.h"
+#include "platform/loader/loader.h"
 #include "platform/qt/registry.h"
 #include "platform/winsys/keyboard.h"
 
@@ -13,7 +13,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 
@@ -109,14 +108,19 @@ TEST(QtAccessible, EveryControlHasANameAndARoleThatFollowTheLanguage)
         EXPECT_EQ(dlg->role(), QAccessible::Dialog);
         EXPECT_EQ(dlg->text(QAccessible::Name), QStringLiteral("KAV-Shell"));
         expect_names(false);
-        // Every child of the dialog and of its frames has a name; none is the background.
-        int named = 0;
+        // Every control and frame of the dialog has a name; none is the background. The status
+        // line below the template is a status bar (with nothing to say before the first run).
+        int named = 0, statusBars = 0;
         std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *parent) {
             for (int i = 0; i < parent->childCount(); ++i) {
                 QAccessibleInterface *c = parent->child(i);
                 ASSERT_NE(c, nullptr);
                 EXPECT_EQ(c->parent(), parent) << c->text(QAccessible::Name).toStdString();
                 EXPECT_EQ(parent->indexOfChild(c), i);
+                if (c->role() == QAccessible::StatusBar) {
+                    ++statusBars;
+                    continue;
+                }
                 EXPECT_FALSE(c->text(QAccessible::Name).isEmpty())
                     << "unnamed child " << i << " of " << parent->text(QAccessible::Name).toStdString();
                 EXPECT_NE(c->role(), QAccessible::NoRole);
@@ -126,6 +130,7 @@ TEST(QtAccessible, EveryControlHasANameAndARoleThatFollowTheLanguage)
         };
         walk(dlg);
         EXPECT_EQ(named, 56) << "every control and frame but the background";
+        EXPECT_EQ(statusBars, 1);
 
         // The formats are one group of radio buttons: the children of the format frame.
         QAccessibleInterface *formats = iface(IDC_FORMAT_FRAME);
@@ -161,22 +166,25 @@ TEST(QtAccessible, EveryControlHasANameAndARoleThatFollowTheLanguage)
     });
 }
 
-TEST(QtAccessible, ALineTheFrontEndAddsIsInTheTreeAndAStatusLineIsAStatusBar)
+TEST(QtAccessible, TheStatusLineIsAStatusBarNamedByTheLatestRun)
 {
+    setenv("XDG_STATE_HOME", fresh_dir("state").c_str(), 1);
     run_kavsh([] {
         QWidget *window = kavsh_qt::widget_for(dialog());
-        auto *line = new QLabel(QStringLiteral("kav386: a.k finished in 2.1 s"), window);
-        kavsh_qt::mark_status_bar(line);
-        line->show();
+        QWidget *line = window->findChild<QWidget *>("kavsh-status-line");
+        ASSERT_NE(line, nullptr);
         QAccessibleInterface *dlg = QAccessible::queryAccessibleInterface(window);
         QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(line);
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(bar->role(), QAccessible::StatusBar);
-        EXPECT_EQ(bar->text(QAccessible::Name), QStringLiteral("kav386: a.k finished in 2.1 s"));
         EXPECT_EQ(bar->parent(), dlg);
         EXPECT_EQ(dlg->child(dlg->childCount() - 1), bar) << "after the template's controls";
         EXPECT_EQ(dlg->indexOfChild(bar), dlg->childCount() - 1);
-        delete line;
+        EXPECT_LT(WinExec("/kavsh-no-such-folder/kav386 doc.k", SW_SHOW), 32u);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [bar] { return bar->text(QAccessible::Name).contains("could not start"); }, 3000))
+            << bar->text(QAccessible::Name).toStdString();
+        loader_wait_started(5000);
     });
 }
 
@@ -231,24 +239,47 @@ TEST(QtAccessible, StatesAreCurrentAndActionsActAsClicks)
     });
 }
 
-TEST(QtKeyboard, TabAndShiftTabWalkEveryStopAndTheFocusIsDrawnWhereItIs)
+TEST(QtKeyboard, TabAndShiftTabWalkEveryStopAndTheStatusLineAndTheFocusIsDrawnWhereItIs)
 {
     run_kavsh([] {
         activate();
         const std::vector<HWND> stops = ws_tab_stops(dialog());
         ASSERT_EQ(stops.size(), 34u);
+        QWidget *runs = kavsh_qt::widget_for(dialog())->findChild<QWidget *>("kavsh-status-runs");
+        ASSERT_NE(runs, nullptr);
         control(IDC_SOURCE)->setFocus(Qt::MouseFocusReason);
         ASSERT_EQ(GetFocus(), stops.front());
-        for (std::size_t i = 1; i <= stops.size(); ++i) {
+        for (std::size_t i = 1; i < stops.size(); ++i) {
             press(Qt::Key_Tab);
-            HWND want = stops[i % stops.size()];
-            EXPECT_EQ(GetFocus(), want) << "stop " << i;
-            EXPECT_EQ(QApplication::focusWidget(), kavsh_qt::widget_for(want)) << "stop " << i;
+            EXPECT_EQ(GetFocus(), stops[i]) << "stop " << i;
+            EXPECT_EQ(QApplication::focusWidget(), kavsh_qt::widget_for(stops[i])) << "stop " << i;
         }
+        // After Exit the status line's Runs button, outside the program's window: the program's
+        // focus stays on Exit; then round to the first stop.
+        press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), runs);
+        EXPECT_EQ(GetFocus(), stops.back());
+        press(Qt::Key_Tab);
+        EXPECT_EQ(GetFocus(), stops.front());
+        EXPECT_EQ(QApplication::focusWidget(), kavsh_qt::widget_for(stops.front()));
         press(Qt::Key_Backtab, Qt::ShiftModifier);
-        EXPECT_EQ(GetFocus(), stops.back()) << "Shift+Tab wraps back to the last stop";
+        EXPECT_EQ(QApplication::focusWidget(), runs) << "Shift+Tab goes back round the start";
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(GetFocus(), stops.back());
+        EXPECT_EQ(QApplication::focusWidget(), kavsh_qt::widget_for(stops.back()));
         press(Qt::Key_Tab, Qt::ShiftModifier);
         EXPECT_EQ(GetFocus(), stops[stops.size() - 2]);
+
+        // Space on the Runs button opens the runs window.
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), runs);
+        press(Qt::Key_Space);
+        QTest::qWait(20);
+        bool runsWindowShown = false;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            runsWindowShown |= w->isVisible() && w != kavsh_qt::widget_for(dialog());
+        EXPECT_TRUE(runsWindowShown);
     });
 }
 

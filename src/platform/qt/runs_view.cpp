@@ -1,5 +1,7 @@
 #include "platform/qt/runs_view.h"
 
+#include "platform/qt/accessible.h"
+
 #include "platform/loader/run_store.h"
 #include "platform/loader/runs.h"
 #include "platform/qt/metrics.h"
@@ -223,7 +225,7 @@ public:
         text_->setTextFormat(Qt::PlainText);
         button_ = new QPushButton(this);
         button_->setObjectName("kavsh-status-runs");
-        button_->setFocusPolicy(Qt::NoFocus); // no stop in the template's Tab order
+        button_->setFocusPolicy(Qt::TabFocus); // Tab reaches it after the template's controls
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(6, 2, 4, 2);
         layout->addWidget(text_, 1);
@@ -351,6 +353,7 @@ void attach_status_line(QWidget *dialogWindow, HWND dialog)
     if (dialogWindow->findChild<QWidget *>(STATUS_NAME, Qt::FindDirectChildrenOnly))
         return;
     auto *line = new StatusLine(dialogWindow, dialog);
+    mark_status_bar(line);
     const RECT client = ws_client_rect_on_screen(dialog);
     const int w = client.right - client.left;
     const int h = client.bottom - client.top;
