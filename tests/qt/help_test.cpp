@@ -95,9 +95,12 @@ TEST(HelpPlaces, TheBuildFindsItsOwnCopyAndNoSourceTree)
     if (!kavsh_qt::trusted_path(own))
         GTEST_SKIP() << "the build folder lies below a folder others may write to, so its page is "
                         "rightly not trusted: " << own.toStdString();
+    // The build folder may lie inside the source tree (build/); the page's source folder itself
+    // is never searched.
+    const QString sourcePages = QStringLiteral(KAVSH_SOURCE_DIR "/res");
     const QStringList dirs = kavsh_qt::help_dirs();
     for (const QString &d : dirs)
-        EXPECT_FALSE(d.startsWith(QStringLiteral(KAVSH_SOURCE_DIR))) << d.toStdString();
+        EXPECT_FALSE(d.startsWith(sourcePages)) << d.toStdString();
     const QString page = kavsh_qt::find_help_page("kavsh.hlp", dirs);
     EXPECT_EQ(page, own);
 }
