@@ -21,29 +21,76 @@ static const char S_ENGLISH[] = "English";
 
 enum { READ_BIG = 128, READ_SMALL = 16 }; // read sizes of program and switch fields
 
-// Drops a UTF-8 character that a read cut to size - 1 bytes left incomplete at the end of text,
-// so a field never holds half a character (which the shutdown would write back).
-static void drop_split_character(char *text, int count, int size)
+// The fields whose profile value was longer than the field: what each held after its read.
+// Writing such a field back unchanged would cut the value on disk; it is left alone instead.
+struct CUTFIELD {
+    const char *field;
+    unsigned long long hash; // of the field's text right after the read
+};
+
+enum { CUT_MAX = 3 + 5 + 17 * 17 }; // every field a profile value is read into
+
+static CUTFIELD cut_fields[CUT_MAX];
+static int cut_count;
+
+// FNV-1a over the text's bytes.
+static unsigned long long text_hash(const char *s)
 {
-    if (count <= 0 || count != size - 1)
-        return;
-    std::size_t n = static_cast<std::size_t>(count);
-    std::size_t lead = n; // one past the last byte that is not a continuation byte
-    while (lead > 0 && n - lead < 4 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80)
-        lead--;
-    if (lead == 0)
-        return;
-    unsigned char c = static_cast<unsigned char>(text[lead - 1]);
-    std::size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    if (n - (lead - 1) < need)
-        text[lead - 1] = '\0';
+    unsigned long long h = 14695981039346656037ULL;
+    for (; *s; s++) {
+        h ^= static_cast<unsigned char>(*s);
+        h *= 1099511628211ULL;
+    }
+    return h;
 }
 
-// Reads key of section into text (size bytes, "" when missing).
+// The entry of field, or null.
+static CUTFIELD *cut_entry(const char *field)
+{
+    for (int i = 0; i < cut_count; i++)
+        if (cut_fields[i].field == field)
+            return &cut_fields[i];
+    return nullptr;
+}
+
+// Notes whether field was just read cut.
+static void note_cut(const char *field, int cut)
+{
+    CUTFIELD *e = cut_entry(field);
+    if (!cut) {
+        if (e)
+            *e = cut_fields[--cut_count];
+        return;
+    }
+    if (!e && cut_count < CUT_MAX)
+        e = &cut_fields[cut_count++];
+    if (e) {
+        e->field = field;
+        e->hash = text_hash(field);
+    }
+}
+
+// 1 when field holds exactly the cut text its read left there: the profile has it whole.
+static int holds_cut_value(const char *field)
+{
+    const CUTFIELD *e = cut_entry(field);
+    return e && e->hash == text_hash(field);
+}
+
+// Reads key of section into text (size bytes at most 129, "" when missing), cut at a character
+// boundary. A field (not a scratch buffer) remembers whether its value was cut.
+static void read_into(const char *section, const char *key, char *text, int size, int is_field)
+{
+    char whole[PROGRAM_SIZE + 1]; // one byte more than any field: sees a longer value
+    int n = GetPrivateProfileString(section, key, "", whole, size + 1, PROFILE_NAME);
+    text_copy(text, static_cast<std::size_t>(size), whole);
+    if (is_field)
+        note_cut(text, n > size - 1);
+}
+
 static void read_value(const char *section, const char *key, char *text, int size)
 {
-    int n = GetPrivateProfileString(section, key, "", text, size, PROFILE_NAME);
-    drop_split_character(text, n, size);
+    read_into(section, key, text, size, 1);
 }
 
 // Writes one key; a failure is remembered for the shutdown message.
@@ -51,6 +98,13 @@ static void write_value(const char *section, const char *key, const char *value)
 {
     if (!WritePrivateProfileString(section, key, value, PROFILE_NAME))
         settings_save_failed = 1;
+}
+
+// Writes a field, unless it still holds the cut text of a longer value: that one stays whole.
+static void write_field(const char *section, const char *key, const char *field)
+{
+    if (!holds_cut_value(field))
+        write_value(section, key, field);
 }
 
 // The [Shell] flags in their reading order.
@@ -79,19 +133,19 @@ void read_settings(void)
     read_value(S_SHELL, "Source", fsource, NAME_SIZE);
     read_value(S_SHELL, "Dest", fdest, NAME_SIZE);
 
-    read_value(S_SHELL, "Format", value, READ_BIG);
+    read_into(S_SHELL, "Format", value, READ_BIG, 0);
     for (short id : profile_order)
         if (std::strcmp(value, find_format(id)->profile) == 0)
             destformat = id;
 
-    read_value(S_SHELL, "Language", value, READ_BIG);
+    read_into(S_SHELL, "Language", value, READ_BIG, 0);
     if (std::strcmp(value, S_DEUTSCH) == 0)
         guilang = 0;
     if (std::strcmp(value, S_ENGLISH) == 0)
         guilang = 1;
 
     for (const FLAGKEY &f : shell_flags_read) {
-        read_value(S_SHELL, f.key, value, READ_BIG);
+        read_into(S_SHELL, f.key, value, READ_BIG, 0);
         if (is_true(value))
             *f.flag = 1;
     }
@@ -103,8 +157,8 @@ void read_settings(void)
 
 void write_settings(void)
 {
-    write_value(S_SHELL, "Source", fsource);
-    write_value(S_SHELL, "Dest", fdest);
+    write_field(S_SHELL, "Source", fsource);
+    write_field(S_SHELL, "Dest", fdest);
     write_value(S_SHELL, "Language", guilang == 0 ? S_DEUTSCH : S_ENGLISH);
     // destformat is always a format once the dialog has started; before that, the stored
     // format is left as it is rather than replaced by a guess.
@@ -112,9 +166,9 @@ void write_settings(void)
         write_value(S_SHELL, "Format", f->profile);
     for (const FLAGKEY &f : shell_flags_write)
         write_value(S_SHELL, f.key, *f.flag ? S_TRUE : S_FALSE);
-    write_value(S_SHELL, "Symbol", symbol);
-    write_value(S_SHELL, "Symbol2", symbol2);
-    write_value(S_SHELL, "Symbol3", symbol3);
+    write_field(S_SHELL, "Symbol", symbol);
+    write_field(S_SHELL, "Symbol2", symbol2);
+    write_field(S_SHELL, "Symbol3", symbol3);
 }
 
 // One key of a format section and the field it fills.
@@ -160,7 +214,7 @@ void write_ini_form(const char *key, FORMCONFIG *cfg)
     settings_save_failed = 0;
     for (const FORMFIELD &f : fields)
         if (f.text[0] != '\0')
-            write_value(key, f.key, f.text);
+            write_field(key, f.key, f.text);
     // A section that did not reach the file stays marked; the failure is reported either way.
     if (!settings_save_failed)
         cfg->formconfig_changed = 0;
@@ -217,10 +271,22 @@ void read_ini(void)
 void write_ini(void)
 {
     if (config.config_changed) {
-        write_value(S_KAV, "App", config.kav);
-        write_value(S_KAV, "Opt", config.opt);
-        write_value(S_EDITOR, "App", config.edi);
+        write_field(S_KAV, "App", config.kav);
+        write_field(S_KAV, "Opt", config.opt);
+        write_field(S_EDITOR, "App", config.edi);
     }
-    for (short id : profile_order)
-        write_ini_form(find_format(id)->profile, form_record(id));
+    short written[17] = {};
+    for (int i = 0; i < 17; i++) {
+        FORMCONFIG *cfg = form_record(profile_order[i]);
+        written[i] = cfg->formconfig_changed;
+        write_ini_form(find_format(profile_order[i])->profile, cfg);
+    }
+    // The writes so far are in memory; this brings them to the disk as one replace. When that
+    // fails, the sections stay marked and the shutdown says so.
+    if (!WritePrivateProfileString(nullptr, nullptr, nullptr, PROFILE_NAME)) {
+        settings_save_failed = 1;
+        for (int i = 0; i < 17; i++)
+            if (written[i])
+                form_record(profile_order[i])->formconfig_changed = 1;
+    }
 }

@@ -4,8 +4,11 @@
 //   [KAV], [Editor]            converter, its options, editor   read_ini / write_ini
 //   [ASCII] ... [Pascal]       each format's tool record        read_ini_form / write_ini_form
 //
-// Reading happens once at start-up; writing once at shutdown, [Shell] first. Only the sections
-// whose save marks are set are written, and of a format's section only its non-empty fields.
+// Reading happens once at start-up; writing once at shutdown, [Shell] first, and write_ini ends
+// by bringing every write to the disk as one replace. Only the sections whose save marks are
+// set are written, and of a format's section only its non-empty fields. A field whose profile
+// value was longer than the field is not written back while it holds what its read left there:
+// the profile keeps the whole value.
 #pragma once
 
 struct FORMCONFIG;

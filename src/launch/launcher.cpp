@@ -5,6 +5,7 @@
 #include "core/state.h"
 #include "core/text.h"
 #include "naming/fsplit.h"
+#include "platform/loader/loader.h"
 #include "platform/os/crt.h"
 #include "platform/os/files.h"
 
@@ -55,6 +56,11 @@ static int is_blank(const char *s)
 
 void MyWinExec(HWND hWnd, const char *exe, const char *opt)
 {
+    MyWinExecIn(hWnd, exe, opt, nullptr);
+}
+
+void MyWinExecIn(HWND hWnd, const char *exe, const char *opt, const char *folder)
+{
     // Without a program the first argument would become the program: start nothing instead.
     if (is_blank(exe)) {
         report_launch_error(hWnd, LOADER_FILE_NOT_FOUND_CODE);
@@ -67,7 +73,7 @@ void MyWinExec(HWND hWnd, const char *exe, const char *opt)
         alert_command_too_long(hWnd);
         return;
     }
-    UINT code = WinExec(cmd, SW_SHOW) & 0xFFFF;
+    UINT code = (folder ? WinExecIn(cmd, SW_SHOW, folder) : WinExec(cmd, SW_SHOW)) & 0xFFFF;
     if (code < 32)
         report_launch_error(hWnd, code);
 }

@@ -7,6 +7,9 @@
 // a blank or a tab) and starts it; a failed start is reported in a box. An empty exe starts
 // nothing and is reported as "file not found"; a command line that would not fit is refused.
 void MyWinExec(HWND hWnd, const char *exe, const char *opt);
+// The same with folder (absolute) as the started program's working folder; kavsh's own
+// current folder stays.
+void MyWinExecIn(HWND hWnd, const char *exe, const char *opt, const char *folder);
 
 int file_exists(const char *s);   // 1 when s can be opened for reading
 void chdir_file(const char *f);   // the directory of f becomes the current directory

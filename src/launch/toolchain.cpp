@@ -1,8 +1,10 @@
 // The six tools of the current format and the standard editor.
 //
 // Every tool runs one skeleton: choose the program at first use (kept in config and marked for
-// saving), make sure the file exists, change into its folder where the tool wants that, turn
-// backslashes into slashes where its Unix switch says so, and start it on the file. Programs get
+// saving), make sure the file exists, start it in the file's folder where the tool wants that
+// (the started program's working folder; kavsh's own current folder stays, so every later check
+// and start reads the names in the fields as the user gave them), turn backslashes into slashes
+// where its Unix switch says so, and start it on the file. Programs get
 // their options before the file name; editors get the file name alone.
 #include "launch/toolchain.h"
 
@@ -20,6 +22,8 @@
 #include "naming/names.h"
 #include "platform/os/crt.h"
 #include "resource.h"
+
+#include <cstring>
 
 #include <cstring>
 
@@ -111,6 +115,17 @@ static int anchor_to_cwd(HWND hWnd, char (&file)[256])
     return 0;
 }
 
+// The folder of file (made absolute before), where the tool starts; "" for none.
+static void tool_folder(const char *file, char (&dir)[SPLIT_DRIVE_SIZE + SPLIT_SIZE])
+{
+    char drive[SPLIT_DRIVE_SIZE], path[SPLIT_SIZE], name[SPLIT_SIZE], ext[SPLIT_SIZE];
+    fsplit(file, drive, path, name, ext);
+    text_format(dir, sizeof dir, "%s%s", drive, path);
+    std::size_t n = std::strlen(dir);
+    if (n > 1 && dir[n - 1] == '/')
+        dir[n - 1] = '\0'; // the folder's own name, as a change into it would report it
+}
+
 static void run_tool(HWND hWnd, const TOOL *t, const char *s)
 {
     char file[256];
@@ -130,19 +145,20 @@ static void run_tool(HWND hWnd, const TOOL *t, const char *s)
         alert_file_missing(hWnd, s);
         return;
     }
+    char folder[SPLIT_DRIVE_SIZE + SPLIT_SIZE] = "";
     if (t->change_dir) {
         if (!anchor_to_cwd(hWnd, file))
             return;
-        chdir_file(file);
+        tool_folder(file, folder);
     }
-    // The folder change above has used the name as it was.
+    // The folder above has been taken from the name as it was.
     if (t->unix_switch && is_true(fc.*(t->unix_switch)))
         backslash2slash(file);
 
     char args[ARGS_SIZE];
     if (!tool_arguments(hWnd, args, t->options ? fc.*(t->options) : nullptr, file))
         return;
-    MyWinExec(hWnd, slot, args);
+    MyWinExecIn(hWnd, slot, args, folder[0] ? folder : nullptr);
 }
 
 void exec_dest(HWND hWnd, const char *s) { run_tool(hWnd, &DEST_APP, s); }

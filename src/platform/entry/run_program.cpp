@@ -4,6 +4,7 @@
 
 #include "platform/os/handover.h"
 #include "platform/os/instance.h"
+#include "platform/profile/profile_store.h"
 #include "platform/win.h"
 
 #include <climits>
@@ -40,14 +41,20 @@ int run_program(int argc, char **argv)
         cmdLine += argv[i];
     }
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(std::uintptr_t{1});
-    // Another kavsh of this user holds the lock: the program sees a previous instance, and the
-    // running one gets this start's command line.
+    profile::begin_session(); // the profile's place is fixed from here on
+    // Another kavsh on this profile holds the lock: the program sees a previous instance, and
+    // the running one gets this start's command line.
     HINSTANCE previous = instance_acquire() ? nullptr : reinterpret_cast<HINSTANCE>(std::uintptr_t{2});
-    if (previous)
+    if (previous) {
         handover_send(anchored(cmdLine), handover_launch_token(), kHandoverTimeoutMs);
-    else
+    } else {
         handover_listen();
+        if (!instance_problem().empty())
+            MessageBox(nullptr, instance_problem().c_str(), "KAV Shell",
+                       MB_ICONEXCLAMATION | MB_OK);
+    }
     const int code = WinMain(instance, previous, cmdLine.c_str(), SW_SHOW);
     handover_stop();
+    profile::end_session();
     return code;
 }

@@ -4,6 +4,7 @@
 // Started programs are direct children, so the reaper can wait for them, each in a session of
 // its own: closing kavsh's terminal or ending kavsh leaves them running.
 #include "platform/loader/loader.h"
+#include "platform/profile/profile_store.h"
 
 #include "platform/loader/runs.h"
 #include "platform/loader/spawn.h"
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -145,7 +147,9 @@ bool output_pipe(int fds[2])
 
 // Starts run's command line; answers the loader code, sets run.pid, and outFd to the output's
 // read end (-1 when not captured). On a failure sets run.startErrno when the system refused.
-UINT start_program(RunInfo &run, int &outFd)
+// folder, when not null, is the program's working folder; a relative program name with a '/'
+// is found from there, as a start made from that folder would find it.
+UINT start_program(RunInfo &run, int &outFd, const char *folder)
 {
     outFd = -1;
     std::vector<std::string> words;
@@ -156,9 +160,9 @@ UINT start_program(RunInfo &run, int &outFd)
 
     std::string program;
     if (words[0].find('/') != std::string::npos) {
-        if (UINT why = check_path(words[0]))
+        program = folder && words[0][0] != '/' ? std::string(folder) + "/" + words[0] : words[0];
+        if (UINT why = check_path(program))
             return why;
-        program = words[0];
     } else if (UINT why = search_path(words[0], program)) {
         return why;
     }
@@ -172,7 +176,7 @@ UINT start_program(RunInfo &run, int &outFd)
     int fds[2] = {-1, -1};
     bool captured = output_pipe(fds);
     SpawnSetup setup(SpawnSetup::INHERIT, captured ? fds[1] : SpawnSetup::INHERIT);
-    if (!setup.ok()) {
+    if (!setup.ok() || (folder && !setup.change_dir(folder))) {
         if (captured) {
             ::close(fds[0]);
             ::close(fds[1]);
@@ -205,20 +209,32 @@ std::string next_destination_; // SetRunDestination's file for the next start, a
 
 }
 
-UINT WinExec(const char *cmdLine, UINT)
+UINT WinExec(const char *cmdLine, UINT cmdShow)
 {
+    return WinExecIn(cmdLine, cmdShow, nullptr);
+}
+
+UINT WinExecIn(const char *cmdLine, UINT, const char *folder)
+{
+    profile::flush_all(); // a started program sees the settings as they are now
+    // As a failed change of folder left the current one, a folder that is none starts there.
+    struct stat st;
+    if (folder && (::stat(folder, &st) != 0 || !S_ISDIR(st.st_mode)))
+        folder = nullptr;
     RunInfo run;
     run.cmdLine = cmdLine ? cmdLine : "";
     run.started = std::chrono::system_clock::now();
     char cwd[PATH_MAX];
-    if (::getcwd(cwd, sizeof cwd) == nullptr)
+    if (folder)
+        std::snprintf(cwd, sizeof cwd, "%s", folder);
+    else if (::getcwd(cwd, sizeof cwd) == nullptr)
         cwd[0] = '\0';
     run.cwd = cwd;
     run.destination.swap(next_destination_);
     int outFd = -1;
     UINT code;
     try {
-        code = start_program(run, outFd);
+        code = start_program(run, outFd, folder);
     } catch (const std::bad_alloc &) {
         code = LOADER_OUT_OF_MEMORY;
     } catch (const std::length_error &) {

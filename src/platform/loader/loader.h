@@ -23,6 +23,11 @@ enum : UINT {
     LOADER_STARTED = 33,
 };
 
+// WinExec with the started program's own working folder (absolute): kavsh's current folder
+// stays as it is. A folder that is no folder starts it in the current one (as a failed change
+// of folder would).
+UINT WinExecIn(const char *cmdLine, UINT cmdShow, const char *folder);
+
 // Splits cmdLine into words at runs of blanks and tabs; a pair of double quotes keeps blanks
 // inside one word and is removed (it may open in the middle of a word; an unclosed quote runs
 // to the end). Replaces words' contents; answers the number of words.

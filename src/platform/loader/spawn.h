@@ -42,6 +42,11 @@ public:
         ::posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
                                                POSIX_SPAWN_SETSID);
     }
+    // The program starts in folder; false when that cannot be arranged.
+    bool change_dir(const char *folder)
+    {
+        return ::posix_spawn_file_actions_addchdir_np(&actions_, folder) == 0;
+    }
     ~SpawnSetup()
     {
         if (ok_) {

@@ -1,19 +1,24 @@
-// The per-user instance lock: flock on kavsh.lock, on a close-on-exec descriptor kept open.
+// The instance lock: flock on kavsh.lock beside the profile and on the profile's folder, on
+// close-on-exec descriptors kept open.
 #include "platform/os/instance.h"
 
+#include "platform/profile/profile_disk.h"
+#include "platform/profile/profile_store.h"
+
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <pwd.h>
-#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-int lock_fd = -1;
+// The profile the instance guards; the program names it so too.
+const char kProfileName[] = "kavsh.ini";
+
 // The folder of the lock last taken or found held. A plain array: it is constant-initialised,
 // so instance_acquire may run before this file's dynamic initialisation.
 char lock_dir[4096];
@@ -27,29 +32,23 @@ void set_lock_dir(const std::string &dir)
     std::memcpy(lock_dir, dir.c_str(), dir.size() + 1);
 }
 
+int runtime_fd = -1; // kavsh.lock in $XDG_RUNTIME_DIR
+int lock_fd = -1;    // kavsh.lock beside the profile
+int folder_fd = -1;  // the profile's folder
+
+// Function-local, as the instance check may run before the program's statics are made.
+std::string &problem_text()
+{
+    static std::string text;
+    return text;
+}
+
 // Only an absolute folder counts, as a relative one would move with the current directory.
 bool usable_dir(const std::string &dir)
 {
     struct stat st;
     return !dir.empty() && dir[0] == '/' && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
            ::access(dir.c_str(), W_OK | X_OK) == 0;
-}
-
-// The profile's folder, as the profile files find it: an absolute $XDG_CONFIG_HOME, else
-// ~/.config.
-std::string config_dir()
-{
-    const char *xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg != nullptr && xdg[0] == '/')
-        return xdg;
-    const char *home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0') {
-        const passwd *pw = ::getpwuid(::getuid());
-        home = pw ? pw->pw_dir : nullptr;
-    }
-    if (home == nullptr || *home == '\0')
-        return std::string();
-    return std::string(home) + "/.config";
 }
 
 // Creates dir and its missing parents, private to the user as a profile folder should be.
@@ -67,59 +66,137 @@ bool make_dirs(const std::string &dir)
     return usable_dir(dir);
 }
 
-// Opens and locks dir/kavsh.lock: the descriptor, -2 when another process holds the lock, -1
-// when the file cannot be opened or locked here.
-int lock_in(const std::string &dir)
+// Locks fd without waiting: 1 held now, 0 another process holds it, -1 it cannot be locked.
+int try_lock(int fd)
 {
-    std::string path = dir + "/kavsh.lock";
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd < 0)
-        return -1;
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        int err = errno;
-        if (err == EINTR)
+        if (errno == EINTR)
             continue;
-        ::close(fd);
-        return err == EWOULDBLOCK ? -2 : -1;
+        return errno == EWOULDBLOCK ? 0 : -1;
     }
-    return fd;
-}
-
-}
-
-int instance_acquire(void)
-{
-    if (lock_fd >= 0)
-        return 1;
-    int fd = -1;
-    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && usable_dir(runtime)) {
-        fd = lock_in(runtime);
-        set_lock_dir(runtime);
-    }
-    if (fd == -1) {
-        set_lock_dir(std::string());
-        std::string dir = config_dir();
-        if (!dir.empty() && make_dirs(dir)) {
-            fd = lock_in(dir);
-            set_lock_dir(fd == -1 ? std::string() : dir);
-        }
-    }
-    if (fd == -2)
-        return 0;
-    lock_fd = fd; // -1: nowhere to lock, run unguarded
     return 1;
 }
 
-void instance_release(void)
+void close_fd(int &fd)
 {
-    if (lock_fd >= 0) {
-        ::close(lock_fd);
-        lock_fd = -1;
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
     }
 }
 
-const char *instance_lock_folder(void)
+// Tells what is wrong with the lock file at path and what kavsh does instead.
+void say_problem(const std::string &path, const char *instead_de, const char *instead_en)
 {
-    return lock_dir;
+    std::string line = "Die Sperrdatei " + path +
+                       " ist keine Datei dieses Benutzers (ein Link, ein Ordner oder die eines "
+                       "anderen); " + instead_de + "\nThe lock file " + path +
+                       " is not a file of this user (a link, a folder or someone else's); " +
+                       instead_en;
+    std::fprintf(stderr, "kavsh: %s\n", line.c_str());
+    std::string &problem = problem_text();
+    if (!problem.empty())
+        problem += "\n";
+    problem += line;
+}
+
+// Opens and locks path into held: 1 held, 0 another kavsh holds it, -1 it is no lock file of
+// ours.
+int lock_file(const std::string &path, int &held)
+{
+    for (int attempt = 0; attempt < 8; attempt++) {
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        struct stat st;
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+            if (fd >= 0)
+                ::close(fd);
+            return -1;
+        }
+        if (st.st_mode & 077)
+            ::fchmod(fd, 0600);
+        int got = try_lock(fd);
+        // The name must still be this file: one removed or replaced meanwhile locks nothing.
+        struct stat now;
+        bool same = ::lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev &&
+                    now.st_ino == st.st_ino;
+        if (!same) {
+            ::close(fd);
+            continue;
+        }
+        if (got == 1) {
+            held = fd;
+            return 1;
+        }
+        ::close(fd);
+        return got == 0 ? 0 : -1;
+    }
+    return -1;
+}
+
+}
+
+std::string instance_lock_path(void)
+{
+    std::string profile_path = profile::resolve(kProfileName);
+    if (profile_path.empty())
+        return std::string();
+    std::string real = profile::follow_links(profile_path);
+    return profile::dir_of(real.empty() ? profile_path : real) + "/kavsh.lock";
+}
+
+const std::string &instance_problem(void) { return problem_text(); }
+
+int instance_acquire(void)
+{
+    if (runtime_fd >= 0 || lock_fd >= 0 || folder_fd >= 0)
+        return 1;
+    problem_text().clear();
+    set_lock_dir(std::string());
+    // The desktop session's runtime folder keeps one kavsh per session, as it always has.
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && usable_dir(runtime)) {
+        std::string path = std::string(runtime) + "/kavsh.lock";
+        int got = lock_file(path, runtime_fd);
+        if (got >= 0)
+            set_lock_dir(runtime);
+        if (got == 0)
+            return 0;
+        if (got < 0)
+            say_problem(path, "kavsh verlässt sich auf die Sperre beim Profil.",
+                        "kavsh relies on the lock beside the profile.");
+    }
+    const std::string path = instance_lock_path();
+    const std::string dir = path.empty() ? std::string() : profile::dir_of(path);
+    if (dir.empty() || !make_dirs(dir))
+        return 1; // no profile folder to lock: run with what is held
+    int file = lock_file(path, lock_fd);
+    if (runtime_fd < 0 || file == 0)
+        set_lock_dir(dir);
+    if (file == 0) {
+        instance_release();
+        return 0;
+    }
+    if (file < 0)
+        say_problem(path, "kavsh sperrt stattdessen den Ordner des Profils.",
+                    "kavsh locks the profile's folder instead.");
+    folder_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int folder = folder_fd >= 0 ? try_lock(folder_fd) : -1;
+    if (folder == 0) {
+        // The lock file is ours, yet the folder is held: a running kavsh whose lock file was
+        // removed or replaced.
+        instance_release();
+        return 0;
+    }
+    if (folder < 0)
+        close_fd(folder_fd);
+    return 1;
+}
+
+const char *instance_lock_folder(void) { return lock_dir; }
+
+void instance_release(void)
+{
+    close_fd(runtime_fd);
+    close_fd(lock_fd);
+    close_fd(folder_fd);
 }

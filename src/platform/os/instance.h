@@ -1,19 +1,33 @@
-// The per-user instance check.
+// The instance check, one running kavsh per profile.
 //
-// The running kavsh of a user holds a file lock on "kavsh.lock" in $XDG_RUNTIME_DIR, or, when
-// that is unset, relative, missing, not a directory or not writable, in the profile's folder
-// ($XDG_CONFIG_HOME when absolute, else ~/.config; created if missing). The lock dies with the process, so
-// a killed instance never blocks the next start.
+// The running kavsh holds a file lock on "kavsh.lock" beside its profile (in the folder of
+// kavsh.ini, after its links; the folder is created if missing) and a lock on that folder
+// itself, so neither a different environment nor a lock file deleted or replaced while it runs
+// lets a second kavsh share the profile. As before, it also holds "kavsh.lock" in an absolute,
+// writable $XDG_RUNTIME_DIR: one kavsh per desktop session. The lock file is opened without following links, with
+// mode 0600, and must be a regular file of the user's. The locks die with the process, so a
+// killed instance never blocks the next start.
 #pragma once
 
+#include <string>
+
 // 1 when this process now holds the lock (kept for the life of the process, or until
-// instance_release), 0 when another running kavsh holds it. When no lock file can be made at
-// all, answers 1 as well: a missing guard must not keep the user from working.
+// instance_release), 0 when another running kavsh holds it. When no lock can be had at all,
+// answers 1 as well: a missing guard must not keep the user from working.
 int instance_acquire(void);
 
 // Gives the lock up (for tests); harmless when not held.
 void instance_release(void);
 
-// The folder of the lock that instance_acquire last took or found held by another kavsh; ""
-// when it found no place for one.
+// The lock file's path for the profile of the current environment ("" when there is no
+// profile folder). A hand-over between instances may live beside it.
+std::string instance_lock_path(void);
+
+// The folder of the lock that instance_acquire last took or found held by another kavsh (the
+// runtime folder's when that one is in use, else the profile's); "" when it found no place for
+// one. The hand-over between instances lives there.
 const char *instance_lock_folder(void);
+
+// What was wrong with the lock at the last instance_acquire and what kavsh did instead, one
+// line in German and one in English; "" when nothing was. Already said on standard error.
+const std::string &instance_problem(void);

@@ -35,6 +35,9 @@ BOOL WritePrivateProfileString(const char *section, const char *key, const char 
     std::string path = profile::resolve(fileName);
     if (path.empty())
         return FALSE;
+    // As on Windows, three nulls flush what is kept in memory: TRUE when it is all on disk.
+    if (!section && !key && !value)
+        return profile::flush(path) ? TRUE : FALSE;
     // Only the config folder is made on demand; a path given with its folder is used as is.
     bool in_config_home = std::strchr(fileName, '/') == nullptr;
     return profile::store(path, section, key, value, in_config_home) ? TRUE : FALSE;

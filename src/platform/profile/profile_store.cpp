@@ -1,62 +1,60 @@
-// Writing a profile: the calling sequence of one write.
+// The profile store: the parse of each profile, the writes not yet on disk, and the flush.
 //
-//   - Check the section, key and value alone (profile_doc's check_write); a refusal touches
-//     nothing.
-//   - Follow the name through symbolic links to the file itself, so that the link stays a link.
-//   - Load the current bytes through the cache (re-read when the file changed on disk). A file
-//     that exists but cannot be read, is not a regular file, or holds a NUL byte is not
-//     rewritten: the write answers 0.
-//   - Build the new bytes in memory (profile_doc's edit). When they equal the old ones, the
-//     write is done without touching the disk.
-//   - Create ".NAME.XXXXXX" beside the file (close-on-exec, mode 0600), write all bytes, give it
-//     the old file's mode and owner (a new file: 0666 less the umask), fsync it, close it.
-//   - rename() it over the file, then fsync the folder so that the rename itself is durable.
-//   - Keep the new bytes as the cached parse (an in-place value change shifts the offsets of
-//     the lines after it; an added line means a new parse), stamped with the new file's stat.
-//   - Any failure before the rename unlinks the temporary file and answers 0: the old file is
-//     whole. A crash before the rename leaves the old file (and perhaps a stray temporary);
-//     after it, the new one. There is no moment at which the file is partly written.
+//   - A write is checked alone (profile_doc's check_write), then against the file: a file that
+//     exists but cannot be read, is not a regular file, holds a NUL byte, may not be written by
+//     the user or has no owner write bit, or a link that may not be followed, refuses it (0).
+//   - The accepted write edits the in-memory document at once and is remembered as pending.
+//   - A flush takes the write lock beside the file, removes leftovers of crashed writers, reads
+//     the file afresh when another program changed it since our read, applies the pending
+//     writes to those bytes (so no update of another writer is lost), and replaces the file
+//     once (profile_disk). A failed flush keeps the writes pending for the next one.
 //
 // Reading: the parse of a file is kept with the file's stamp (device, inode, size, modification
 // and change times with nanoseconds) and reused while a stat() of the name shows the same stamp.
 // Timestamps only advance in clock ticks, so a rewrite of the same size soon after our read can
 // carry the very same stamp; a parse taken within a short window of the file's modification
 // time is therefore "racy" and checked against the file's bytes on its next use, until the
-// window has passed.
+// window has passed. In a session the stat() is made once per message.
 #include "platform/profile/profile_store.h"
 
+#include "platform/profile/profile_disk.h"
+
 #include <cerrno>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace profile {
 
+namespace freshness {
+
 namespace {
 
-struct Stamp {
-    dev_t dev;
-    ino_t ino;
-    off_t size;
-    timespec mtim, ctim;
-};
-
-Stamp stamp_of(const struct stat &st)
+timespec real_clock()
 {
-    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return t;
 }
 
 bool same_time(const timespec &a, const timespec &b)
 {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+} // namespace
+
+timespec (*now_clock)() = nullptr;
+
+Stamp stamp_of(const struct stat &st)
+{
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
 }
 
 bool same(const Stamp &a, const Stamp &b)
@@ -65,9 +63,6 @@ bool same(const Stamp &a, const Stamp &b)
            same_time(a.ctim, b.ctim);
 }
 
-// True while a same-size rewrite could still carry the stamp of the bytes read at read_at:
-// within 50 ms of the modification time (a clock tick is at most 10 ms), or 2 s when the file
-// system keeps whole seconds only.
 bool is_racy(const Stamp &s, const timespec &read_at)
 {
     long long window = s.mtim.tv_nsec == 0 ? 2000000000LL : 50000000LL;
@@ -76,18 +71,35 @@ bool is_racy(const Stamp &s, const timespec &read_at)
     return diff < window;
 }
 
-timespec now()
+bool may_reuse(const Stamp &cached, bool racy, const Stamp &current)
 {
-    timespec t{};
-    clock_gettime(CLOCK_REALTIME, &t);
-    return t;
+    return !racy && same(cached, current);
 }
+
+timespec now() { return now_clock ? now_clock() : real_clock(); }
+
+} // namespace freshness
+
+namespace {
+
+using freshness::Stamp;
+
+struct Pending {
+    std::string section, key, value;
+};
+
+enum class OnDisk { missing, file, unusable };
 
 struct Entry {
     std::string path;
-    Stamp stamp{};
+    OnDisk state = OnDisk::missing;
+    Stamp stamp{};             // of the bytes on disk the document starts from
     bool racy = false;
-    Doc doc;
+    bool has_base = false;     // the document holds the file's bytes (no pending write yet)
+    std::uint64_t checked = 0; // the message in which the file was last looked at
+    Doc doc;                   // the file's bytes with the pending writes applied
+    std::vector<Pending> pending;
+    bool make_folder = false;
 };
 
 constexpr std::size_t cache_capacity = 8;
@@ -95,26 +107,31 @@ constexpr std::size_t cache_capacity = 8;
 std::mutex cache_lock;
 std::vector<std::unique_ptr<Entry>> cache; // most recently used first
 
-Entry *find_entry(const std::string &path)
+std::uint64_t epoch = 1;
+bool in_session = false;
+bool base_pinned = false;
+std::string pinned_base;
+
+Entry &entry(const std::string &path)
 {
     for (std::size_t i = 0; i < cache.size(); i++) {
         if (cache[i]->path == path) {
             if (i != 0)
                 std::swap(cache[0], cache[i]);
-            return cache[0].get();
+            return *cache[0];
         }
     }
-    return nullptr;
-}
-
-Entry *new_entry(const std::string &path)
-{
+    // Room is made by forgetting the least recently used parse that holds no pending write.
     if (cache.size() >= cache_capacity)
-        cache.pop_back();
+        for (std::size_t i = cache.size(); i-- > 0;)
+            if (cache[i]->pending.empty()) {
+                cache.erase(cache.begin() + static_cast<long>(i));
+                break;
+            }
     auto e = std::make_unique<Entry>();
     e->path = path;
     cache.insert(cache.begin(), std::move(e));
-    return cache[0].get();
+    return *cache[0];
 }
 
 void drop_entry(const std::string &path)
@@ -140,7 +157,7 @@ bool read_file(const std::string &path, std::string &bytes, Stamp &stamp, timesp
         if (fstat(fd, &before) != 0 || !S_ISREG(before.st_mode) ||
             static_cast<std::size_t>(before.st_size) > max_size)
             break;
-        read_at = now();
+        read_at = freshness::now();
         // One byte beyond the size sees a file that grew since the fstat.
         bytes.resize(static_cast<std::size_t>(before.st_size) + 1);
         std::size_t have = 0;
@@ -169,145 +186,75 @@ bool read_file(const std::string &path, std::string &bytes, Stamp &stamp, timesp
         bytes.resize(have);
         if (fstat(fd, &after) != 0)
             break;
-        stamp = stamp_of(after);
+        stamp = freshness::stamp_of(after);
         ok = true;
         // Someone wrote while we read: take it again, so the bytes match their stamp.
-        if (same(stamp_of(before), stamp) && static_cast<off_t>(have) == after.st_size)
+        if (freshness::same(freshness::stamp_of(before), stamp) &&
+            static_cast<off_t>(have) == after.st_size)
             break;
     }
     close(fd);
     return ok;
 }
 
-// The cached parse of path, brought up to date; null when there is no readable file.
-const Doc *load_locked(const std::string &path)
+// Applies the pending writes to doc in their order; false when one of them no longer fits the
+// file (it became binary, say).
+bool apply_pending(Doc &doc, const std::vector<Pending> &pending)
 {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return nullptr;
-    Entry *e = find_entry(path);
-    if (e && same(e->stamp, stamp_of(st)) && !e->racy)
-        return &e->doc;
-
-    std::string bytes;
-    Stamp stamp{};
-    timespec read_at{};
-    if (!read_file(path, bytes, stamp, read_at))
-        return nullptr;
-    if (e && same(e->stamp, stamp) && e->doc.data == bytes) {
-        e->racy = is_racy(stamp, read_at);
-        return &e->doc;
-    }
-    if (!e)
-        e = new_entry(path);
-    parse(e->doc, std::move(bytes));
-    e->stamp = stamp;
-    e->racy = is_racy(stamp, read_at);
-    return &e->doc;
-}
-
-std::string dir_of(const std::string &path)
-{
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The file a name stands for after all symbolic links; "" for a loop or an unreadable link.
-// A dangling link answers its target, which a write then creates.
-std::string follow_links(const std::string &path)
-{
-    std::string p = path;
-    for (int hops = 0; hops < 40; hops++) {
-        struct stat st;
-        if (lstat(p.c_str(), &st) != 0)
-            return errno == ENOENT ? p : std::string();
-        if (!S_ISLNK(st.st_mode))
-            return p;
-        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-        ssize_t n = readlink(p.c_str(), target.data(), target.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= target.size())
-            return std::string();
-        target.resize(static_cast<std::size_t>(n));
-        p = target[0] == '/' ? target : dir_of(p) + "/" + target;
-    }
-    return std::string();
-}
-
-// The process's umask, read without changing it: umask() would set it for every thread of the
-// process for a moment. 022 when the kernel does not say.
-mode_t current_umask()
-{
-    mode_t mask = 022;
-    if (std::FILE *f = std::fopen("/proc/self/status", "re")) {
-        char line[256];
-        unsigned int value;
-        while (std::fgets(line, sizeof line, f))
-            if (std::sscanf(line, "Umask: %o", &value) == 1) {
-                mask = static_cast<mode_t>(value) & 0777;
-                break;
-            }
-        std::fclose(f);
-    }
-    return mask;
-}
-
-// Writes all of bytes to fd; false on any failure (errno tells).
-bool write_all(int fd, const std::string &bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+    std::string out;
+    for (const Pending &p : pending) {
+        Change change;
+        if (edit(doc, p.section.c_str(), p.key.c_str(), p.value.c_str(), out, &change) !=
+            Refusal::ok)
             return false;
-        done += static_cast<std::size_t>(n);
+        if (out != doc.data)
+            follow_edit(doc, std::move(out), change);
     }
     return true;
 }
 
-// Replaces the file target by bytes through a temporary file beside it (see the top of this
-// file). old is the current file's status, or null when there is none. Answers 1 or 0.
-int replace_file(const std::string &target, const std::string &bytes, const struct stat *old)
+// Makes e.doc the file's bytes as they are now with e's pending writes applied. In a session
+// the file is looked at once per message.
+void refresh(Entry &e)
 {
-    std::string dir = dir_of(target);
-    std::string base = target.substr(target.rfind('/') == std::string::npos ? 0
-                                                                            : target.rfind('/') + 1);
-    std::string tmp = dir + "/." + base + ".XXXXXX";
-    int fd = mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-
-    mode_t mode;
-    if (old) {
-        mode = old->st_mode & 07777;
-    } else {
-        mode = 0666 & ~current_umask();
+    if (in_session && e.checked == epoch)
+        return;
+    e.checked = epoch;
+    struct stat st;
+    if (stat(e.path.c_str(), &st) != 0) {
+        const bool missing = errno == ENOENT;
+        if (e.state != OnDisk::missing) {
+            // Gone since we read it: what remains is what we wrote.
+            parse(e.doc, std::string());
+            apply_pending(e.doc, e.pending);
+        }
+        e.state = missing ? OnDisk::missing : OnDisk::unusable;
+        e.has_base = e.pending.empty();
+        return;
     }
-    bool ok = write_all(fd, bytes) && fchmod(fd, mode) == 0;
-    if (ok && old && (old->st_uid != geteuid() || old->st_gid != getegid())) {
-        // Keep the owner when we may (as root); a plain user keeps owning what it writes.
-        if (fchown(fd, old->st_uid, old->st_gid) != 0 && errno != EPERM)
-            ok = false;
+    if (!S_ISREG(st.st_mode)) {
+        e.state = OnDisk::unusable;
+        return;
     }
-    ok = ok && fsync(fd) == 0;
-    if (close(fd) != 0)
-        ok = false;
-    if (!ok || rename(tmp.c_str(), target.c_str()) != 0) {
-        int saved = errno;
-        unlink(tmp.c_str());
-        errno = saved;
-        return 0;
+    if (e.state == OnDisk::file && freshness::may_reuse(e.stamp, e.racy, freshness::stamp_of(st)))
+        return;
+    std::string bytes;
+    Stamp stamp{};
+    timespec read_at{};
+    if (!read_file(e.path, bytes, stamp, read_at)) {
+        e.state = OnDisk::unusable;
+        return;
     }
-    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        // The new bytes are in place either way; this only makes the rename survive a crash.
-        fsync(dfd);
-        close(dfd);
+    bool same_bytes = e.state == OnDisk::file && e.has_base && freshness::same(e.stamp, stamp) &&
+                      e.doc.data == bytes;
+    if (!same_bytes) {
+        parse(e.doc, std::move(bytes));
+        e.has_base = e.pending.empty();
+        apply_pending(e.doc, e.pending);
     }
-    return 1;
+    e.state = OnDisk::file;
+    e.stamp = stamp;
+    e.racy = freshness::is_racy(stamp, read_at);
 }
 
 // Creates dir and the folders above it that are missing, private to the user (0700).
@@ -320,6 +267,118 @@ void make_folders(const std::string &dir)
     mkdir(dir.c_str(), 0700);
 }
 
+// Says once per file why a link is not followed.
+void warn_link(const std::string &path)
+{
+    std::fprintf(stderr,
+                 "kavsh: %s: ein Link in einem gemeinsamen Ordner, der nicht dem Benutzer gehört; "
+                 "er wird nicht verfolgt, die Einstellungen werden nicht geschrieben\n"
+                 "kavsh: %s: a link in a shared folder that does not belong to this user; it is "
+                 "not followed and the settings are not written\n",
+                 path.c_str(), path.c_str());
+}
+
+// Brings e's pending writes to the disk as one replace under the write lock; 1 when nothing of
+// e is pending any more.
+int flush_entry(Entry &e)
+{
+    if (e.pending.empty())
+        return 1;
+    if (e.make_folder)
+        make_folders(dir_of(e.path));
+    DiskRefusal why;
+    const std::string target = follow_links(e.path, &why);
+    if (target.empty()) {
+        if (why == DiskRefusal::link_refused)
+            warn_link(e.path);
+        return 0;
+    }
+    WriteLock lock;
+    if (!lock.take(target))
+        return 0;
+    remove_leftovers(target);
+
+    struct stat st;
+    const bool exists = lstat(target.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT)
+        return 0;
+    if (exists && may_replace(target, st) != DiskRefusal::ok)
+        return 0;
+    // Another writer may have replaced the file since our read: merge into its bytes.
+    Doc fresh;
+    const Doc *merged = &e.doc;
+    Stamp stamp = exists ? freshness::stamp_of(st) : Stamp{};
+    timespec read_at = freshness::now();
+    bool fresh_read = false;
+    if (!exists) {
+        if (e.state == OnDisk::file) {
+            parse(fresh, std::string());
+            fresh_read = true;
+        }
+    } else if (e.state != OnDisk::file || !freshness::may_reuse(e.stamp, e.racy, stamp)) {
+        std::string bytes;
+        if (!read_file(target, bytes, stamp, read_at))
+            return 0;
+        parse(fresh, std::move(bytes));
+        fresh_read = true;
+    }
+    if (fresh_read) {
+        if (!apply_pending(fresh, e.pending))
+            return 0;
+        merged = &fresh;
+    }
+    if (!replace_file(target, merged->data, exists ? &st : nullptr))
+        return 0;
+
+    if (fresh_read)
+        e.doc = std::move(fresh);
+    e.pending.clear();
+    e.make_folder = false;
+    e.has_base = true;
+    struct stat now_st;
+    if (stat(e.path.c_str(), &now_st) != 0) {
+        e.state = OnDisk::missing;
+        e.checked = 0;
+        return 1;
+    }
+    e.state = OnDisk::file;
+    e.stamp = freshness::stamp_of(now_st);
+    e.racy = freshness::is_racy(e.stamp, freshness::now());
+    e.checked = epoch;
+    return 1;
+}
+
+int flush_all_locked()
+{
+    int ok = 1;
+    for (auto &e : cache)
+        if (!flush_entry(*e))
+            ok = 0;
+    return ok;
+}
+
+// The folder of the profiles named without a folder: an absolute $XDG_CONFIG_HOME, else
+// ~/.config. A relative value would move with the current folder and counts as unset.
+std::string config_base()
+{
+    const char *xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/')
+        return xdg;
+    const char *home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+        const passwd *pw = getpwuid(getuid());
+        home = pw ? pw->pw_dir : nullptr;
+    }
+    if (!home || home[0] != '/')
+        return std::string();
+    return std::string(home) + "/.config";
+}
+
+void flush_at_exit()
+{
+    flush_all();
+}
+
 } // namespace
 
 std::string resolve(const char *name)
@@ -329,21 +388,27 @@ std::string resolve(const char *name)
     if (std::strchr(name, '/'))
         return name;
     std::string base;
-    const char *xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        const char *home = std::getenv("HOME");
-        if (!home || !*home) {
-            const passwd *pw = getpwuid(getuid());
-            home = pw ? pw->pw_dir : nullptr;
-        }
-        if (!home || !*home)
-            return std::string();
-        base = std::string(home) + "/.config";
+    {
+        std::lock_guard<std::mutex> guard(cache_lock);
+        base = base_pinned ? pinned_base : config_base();
     }
+    if (base.empty())
+        return std::string();
     return base + "/" + name;
 }
+
+namespace {
+
+const Doc *load_locked(const std::string &path)
+{
+    Entry &e = entry(path);
+    refresh(e);
+    if (e.state == OnDisk::file || (e.state == OnDisk::missing && !e.pending.empty()))
+        return &e.doc;
+    return nullptr;
+}
+
+} // namespace
 
 const Doc *load(const std::string &path)
 {
@@ -372,55 +437,84 @@ int store(const std::string &path, const char *section, const char *key, const c
     if (check_write(section, key, value) != Refusal::ok)
         return 0;
     std::lock_guard<std::mutex> guard(cache_lock);
-    if (make_folder)
-        make_folders(dir_of(path));
-    std::string target = follow_links(path);
-    if (target.empty())
+    Entry &e = entry(path);
+    refresh(e);
+    if (e.state == OnDisk::unusable)
         return 0;
-
-    struct stat st;
-    bool exists = lstat(target.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT)
+    DiskRefusal why;
+    const std::string target = follow_links(path, &why);
+    if (target.empty()) {
+        if (why == DiskRefusal::link_refused)
+            warn_link(path);
         return 0;
-    if (exists && !S_ISREG(st.st_mode))
-        return 0;
-
-    Doc empty;
-    const Doc *doc = &empty;
-    if (exists) {
-        doc = load_locked(path);
-        if (!doc)
-            return 0;
     }
+    struct stat st;
+    if (e.state == OnDisk::file &&
+        (lstat(target.c_str(), &st) != 0 || may_replace(target, st) != DiskRefusal::ok))
+        return 0;
+
     std::string out;
     Change change;
-    if (edit(*doc, section, key, value, out, &change) != Refusal::ok)
+    if (edit(e.doc, section, key, value, out, &change) != Refusal::ok)
         return 0;
-    if (exists && out == doc->data)
+    if (out == e.doc.data && e.state == OnDisk::file)
         return 1;
-    if (!replace_file(target, out, exists ? &st : nullptr)) {
-        drop_entry(path);
-        return 0;
-    }
+    follow_edit(e.doc, std::move(out), change);
+    e.pending.push_back({section, key, value});
+    e.has_base = false;
+    e.make_folder = e.make_folder || make_folder;
+    if (in_session)
+        return 1;
+    if (flush_entry(e))
+        return 1;
+    // Outside a session a write is its own flush: one that failed leaves nothing behind.
+    drop_entry(path);
+    return 0;
+}
 
-    // Keep the parse of what we just wrote, so the next call need not read it back.
-    struct stat now_st;
-    if (stat(path.c_str(), &now_st) != 0) {
-        drop_entry(path);
-        return 1;
-    }
-    timespec written_at = now();
-    Entry *e = find_entry(path);
-    if (!e || &e->doc != doc) {
-        // The parse we edited is not the cached one (a new file): start from its bytes.
-        if (!e)
-            e = new_entry(path);
-        change.in_place = false;
-    }
-    follow_edit(e->doc, std::move(out), change);
-    e->stamp = stamp_of(now_st);
-    e->racy = is_racy(e->stamp, written_at);
+int flush(const std::string &path)
+{
+    std::lock_guard<std::mutex> guard(cache_lock);
+    for (auto &e : cache)
+        if (e->path == path)
+            return flush_entry(*e);
     return 1;
+}
+
+int flush_all()
+{
+    std::lock_guard<std::mutex> guard(cache_lock);
+    return flush_all_locked();
+}
+
+void begin_session()
+{
+    static bool exit_hook = false;
+    if (!exit_hook) {
+        exit_hook = true;
+        std::atexit(flush_at_exit);
+    }
+    std::lock_guard<std::mutex> guard(cache_lock);
+    in_session = true;
+    pinned_base = config_base();
+    base_pinned = true;
+    epoch++;
+}
+
+int end_session()
+{
+    std::lock_guard<std::mutex> guard(cache_lock);
+    int ok = flush_all_locked();
+    in_session = false;
+    base_pinned = false;
+    return ok;
+}
+
+void message_handled()
+{
+    std::lock_guard<std::mutex> guard(cache_lock);
+    flush_all_locked();
+    epoch++;
 }
 
 void clear_cache()

@@ -1,22 +1,31 @@
-// Profile files on disk: where a name lives, the parse cache, and the atomic replace.
+// Profile files on disk: where a name lives, the parse cache, pending writes and the flush.
 //
 //   resolve(name)        the path of a profile name: a name without '/' lives in
-//                        $XDG_CONFIG_HOME (default ~/.config); "" when there is none
-//   load(path)           the parse of the file, reused while the file is unchanged on disk;
-//                        null when it is missing, not a regular file or unreadable
+//                        $XDG_CONFIG_HOME (default ~/.config; a relative value counts as
+//                        unset); "" when there is none. Fixed for a whole session.
+//   load(path)           the parse of the file with this process's pending writes applied;
+//                        null when there is neither a readable file nor a pending write
 //   copy_value(...)      the value of a key cut to cap - 1 bytes and terminated, answering its
 //                        length; -1 when the file, the section or the key is missing
-//   store(path, s, k, v) one write: 1 when the file now holds it, 0 when refused or failed
-//                        (the file then is exactly as it was); make_folder creates the
-//                        file's missing folders first
-//   clear_cache()        forgets every parse (for tests and benchmarks)
+//   store(path, s, k, v) one write: 1 when it is taken, 0 when refused (the file then is exactly
+//                        as it was); make_folder creates the file's missing folders at the flush
+//   flush(path)          brings the pending writes of path to the disk as one replace: 1 when
+//                        nothing of it is pending any more
+//   clear_cache()        forgets every parse and every pending write (for tests and benchmarks)
+//
+// Outside a session every store is flushed at once. Inside one (begin_session .. end_session,
+// the run of the program), writes stay in memory until the next flush: after the message being
+// handled (message_handled), before a program starts (flush_all), and at the end. Reads then
+// check the file for outside changes once per message, not per call.
 //
 // Not thread-safe beyond its own lock: one process, one caller at a time per file.
 #pragma once
 
 #include "platform/profile/profile_doc.h"
 
+#include <ctime>
 #include <string>
+#include <sys/stat.h>
 
 namespace profile {
 
@@ -32,6 +41,41 @@ int copy_value(const std::string &path, const char *section, const char *key, ch
 int store(const std::string &path, const char *section, const char *key, const char *value,
           bool make_folder);
 
+int flush(const std::string &path);
+int flush_all(); // every profile of this process; 1 when nothing is pending any more
+
+void begin_session();
+int end_session(); // flushes; answers like flush_all
+void message_handled();
+
 void clear_cache();
+
+// The mechanism behind the cache's freshness, open to tests: a file system with coarse
+// timestamps cannot be had on demand, so they check the decision itself.
+namespace freshness {
+
+struct Stamp {
+    dev_t dev;
+    ino_t ino;
+    off_t size;
+    timespec mtim, ctim;
+};
+
+Stamp stamp_of(const struct stat &st);
+bool same(const Stamp &a, const Stamp &b);
+timespec now(); // now_clock's answer, or the real time
+
+// True while a same-size rewrite could still carry the stamp of bytes read at read_at: within
+// 50 ms of the modification time, or 2 s when the file system keeps whole seconds only.
+bool is_racy(const Stamp &s, const timespec &read_at);
+
+// True when a parse stamped cached (racy: it was taken within that window) may answer for a
+// file that now shows current, without reading its bytes again.
+bool may_reuse(const Stamp &cached, bool racy, const Stamp &current);
+
+// The clock the cache stamps its reads with; tests may set their own (null: the real one).
+extern timespec (*now_clock)();
+
+} // namespace freshness
 
 } // namespace profile

@@ -185,10 +185,11 @@ std::string edit_fit(const Window *w, const std::string &text)
     return text.substr(0, keep);
 }
 
-void edit_set_text(Window *w, const char *text)
+void edit_set_text(Window *w, const char *text, bool typed)
 {
     HWND h = handle_of(w);
-    w->text = edit_fit(w, text);
+    std::string t(text);
+    w->text = typed ? edit_fit(w, t) : t.substr(0, utf8_cut(t, kEditLimit));
     notify(h, WindowChange::Text);
     // The field notifies every change, whether the program set the text or a person typed it.
     notify_parent(w, EN_CHANGE);

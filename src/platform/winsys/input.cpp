@@ -44,7 +44,7 @@ bool ws_edit_replace(HWND edit, const char *text)
     Window *w = find(edit);
     if (!w || w->kind != WindowKind::Edit || !enabled(w))
         return false;
-    edit_set_text(w, text ? text : "");
+    edit_set_text(w, text ? text : "", true);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Messages: sending, the posted queue and the loop's calls (GetMessage waits on the front end
 // when the queue is empty), the text calls, and the default window procedure.
 #include "platform/winsys/window_system.h"
+#include "platform/profile/profile_store.h"
 
 #include <algorithm>
 #include <deque>
@@ -71,6 +72,7 @@ BOOL GetMessage(MSG *msg, HWND hwnd, UINT first, UINT last)
 {
     Queue &s = queue();
     for (;;) {
+        profile::message_handled(); // the message before has been handled: flush, look afresh
         auto it = std::find_if(s.messages.begin(), s.messages.end(), [&](const MSG &m) {
             if (hwnd && m.hwnd != hwnd && !is_descendant(m.hwnd, hwnd))
                 return false;

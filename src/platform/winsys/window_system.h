@@ -101,9 +101,11 @@ bool button_click(Window *w);               // toggles/checks as the style says,
 // The controls of w's group: its siblings from the nearest WS_GROUP control at or before it up
 // to the next WS_GROUP control (the first control opens a group), in creation order.
 std::vector<HWND> group_of(const Window *w);
-void edit_set_text(Window *w, const char *text);    // cut to fit, then EN_CHANGE
+// The text, then EN_CHANGE. Typed text is cut to what fits the field; text the program sets is
+// kept whole (up to the edit's storage limit), even where the field shows only part of it.
+void edit_set_text(Window *w, const char *text, bool typed = false);
 std::size_t edit_capacity(const Window *w);
-std::string edit_fit(const Window *w, const std::string &text); // what the field keeps of text
+std::string edit_fit(const Window *w, const std::string &text); // what typing keeps of text
 void notify_parent(Window *w, UINT code);   // WM_COMMAND(id, MAKELONG(handle, code))
 
 // Text helpers of the platform layer.

@@ -151,8 +151,13 @@ TEST_F(WinsysTest, EditCapacityFollowsWidthUnlessItScrolls)
     EXPECT_EQ(ws_edit_capacity(fixed), 19u);
     EXPECT_EQ(ws_edit_capacity(scrolling), 30000u);
 
-    std::string twenty(20, 'x');
-    SetDlgItemText(w, 1, twenty.c_str());
+    // Text the program sets is kept whole; only typing is limited by the width.
+    std::string forty(40, 'x');
+    SetDlgItemText(w, 1, forty.c_str());
+    EXPECT_EQ(ws_text(fixed), forty);
+    char back[64];
+    EXPECT_EQ(GetDlgItemText(w, 1, back, sizeof back), 40);
+    ws_edit_replace(fixed, forty.c_str());
     EXPECT_EQ(ws_text(fixed), std::string(19, 'x'));
     ws_edit_replace(fixed, (std::string(18, 'x') + "\xC3\xA4\xC3\xA4").c_str()); // counts characters
     EXPECT_EQ(ws_text(fixed), std::string(18, 'x') + "\xC3\xA4");
