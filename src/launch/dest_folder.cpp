@@ -3,6 +3,10 @@
 // There are no drive letters here: the current position is the current directory alone, saved
 // with crt::getcwd and restored with crt::chdir. A destination with a drive part ("X:") names a
 // drive that cannot be made current, which the drive steps report as the drive error.
+//
+// A backslash is an ordinary character of a file name on this platform, and the converter is
+// given the name as it stands: "back\slash.txt" is a file in the current folder. So the folder
+// checked (and created) is what comes before the last '/', never what a backslash would split.
 #include "launch/dest_folder.h"
 
 #include "core/state.h"
@@ -35,6 +39,12 @@ int check_dest_path(HWND hDlg, const char *s)
 {
     char dd[SPLIT_DRIVE_SIZE], dp[SPLIT_SIZE], dn[SPLIT_SIZE], ds[SPLIT_SIZE];
     fsplit(s, dd, dp, dn, ds);
+    if (dd[0] == '\0') {
+        const char *slash = std::strrchr(s, '/');
+        std::size_t n = slash ? static_cast<std::size_t>(slash - s) + 1 : 0;
+        std::memcpy(dp, s, n);
+        dp[n] = '\0';
+    }
     char p[SPLIT_DRIVE_SIZE + SPLIT_SIZE];
     text_format(p, sizeof p, "%s%s", dd, dp);
     if (p[0] == '\0')

@@ -115,15 +115,16 @@ static int anchor_to_cwd(HWND hWnd, char (&file)[256])
     return 0;
 }
 
-// The folder of file (made absolute before), where the tool starts; "" for none.
-static void tool_folder(const char *file, char (&dir)[SPLIT_DRIVE_SIZE + SPLIT_SIZE])
+// The folder of file (made absolute before), where the tool starts; "" for none. Only '/'
+// separates folders here; a backslash is part of a name.
+static void tool_folder(const char *file, char (&dir)[256])
 {
-    char drive[SPLIT_DRIVE_SIZE], path[SPLIT_SIZE], name[SPLIT_SIZE], ext[SPLIT_SIZE];
-    fsplit(file, drive, path, name, ext);
-    text_format(dir, sizeof dir, "%s%s", drive, path);
-    std::size_t n = std::strlen(dir);
-    if (n > 1 && dir[n - 1] == '/')
-        dir[n - 1] = '\0'; // the folder's own name, as a change into it would report it
+    const char *slash = std::strrchr(file, '/');
+    std::size_t n = slash ? static_cast<std::size_t>(slash - file) : 0;
+    if (slash == file)
+        n = 1; // the root
+    std::memcpy(dir, file, n);
+    dir[n] = '\0';
 }
 
 static void run_tool(HWND hWnd, const TOOL *t, const char *s)
@@ -145,7 +146,7 @@ static void run_tool(HWND hWnd, const TOOL *t, const char *s)
         alert_file_missing(hWnd, s);
         return;
     }
-    char folder[SPLIT_DRIVE_SIZE + SPLIT_SIZE] = "";
+    char folder[256] = "";
     if (t->change_dir) {
         if (!anchor_to_cwd(hWnd, file))
             return;

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <sstream>
+#include <string>
 
 int main(int argc, char **argv)
 {
@@ -27,11 +29,24 @@ int main(int argc, char **argv)
         std::cerr << "usage: kavsh-script [--without-resource ID]... SCENARIO\n";
         return script::EXIT_BAD_SCENARIO;
     }
-    std::ifstream in(argv[i]);
-    if (!in) {
+    std::ifstream file(argv[i], std::ios::binary);
+    if (!file) {
         std::cerr << "kavsh-script: cannot read " << argv[i] << "\n";
         return script::EXIT_BAD_SCENARIO;
     }
+    // Read with a bound, so that /dev/zero or a runaway file cannot take all memory.
+    std::string text(script::MAX_SCENARIO_SIZE + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    if (text.size() > script::MAX_SCENARIO_SIZE) {
+        std::cerr << "kavsh-script: " << argv[i] << ": larger than 16 MiB; not a scenario\n";
+        return script::EXIT_BAD_SCENARIO;
+    }
+    if (file.bad()) {
+        std::cerr << "kavsh-script: cannot read " << argv[i] << "\n";
+        return script::EXIT_BAD_SCENARIO;
+    }
+    std::istringstream in(std::move(text));
     std::vector<script::Action> actions;
     std::string error;
     if (!script::parse_scenario(in, actions, error)) {

@@ -22,11 +22,15 @@
 // Lines that are blank or begin with '#' are comments; a CR before the line end is dropped.
 #pragma once
 
+#include <cstddef>
 #include <istream>
 #include <string>
 #include <vector>
 
 namespace script {
+
+// The largest scenario file kavsh-script reads.
+constexpr std::size_t MAX_SCENARIO_SIZE = std::size_t(16) << 20;
 
 struct Action {
     enum Kind { Start, Click, Type, Answer, Pick, Close, Minimize, Restore, Move, EndSession,

@@ -7,11 +7,13 @@
 #include "platform/os/handover.h"
 #include "platform/loader/runs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <set>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -396,16 +398,10 @@ int run_scenario(const std::vector<Action> &actions, std::ostream &out, std::ost
     if (state.next < actions.size())
         errors << "kavsh-script: the program ended before line " << actions[state.next].line
                << "; the rest was not played\n";
-    std::deque<const Action *> unused;
-    for (std::size_t i = 0; i < actions.size(); ++i) {
-        // Queued answers in scenario order.
-        for (const Action *a : state.answers)
-            if (a == &actions[i])
-                unused.push_back(a);
-        for (const Action *a : state.picks)
-            if (a == &actions[i])
-                unused.push_back(a);
-    }
+    // Queued answers in scenario order: they all point into actions, so address order is it.
+    std::vector<const Action *> unused(state.answers.begin(), state.answers.end());
+    unused.insert(unused.end(), state.picks.begin(), state.picks.end());
+    std::sort(unused.begin(), unused.end(), std::less<const Action *>());
     for (const Action *a : unused)
         state.line("unused answer " + (a->kind == Action::Answer ? std::string(answer_word(a->answer))
                                                                  : a->source));
