@@ -51,6 +51,7 @@ bool same_time(const timespec &a, const timespec &b)
 } // namespace
 
 timespec (*now_clock)() = nullptr;
+int (*stat_call)(const char *, struct stat *) = nullptr;
 
 Stamp stamp_of(const struct stat &st)
 {
@@ -221,7 +222,7 @@ void refresh(Entry &e)
         return;
     e.checked = epoch;
     struct stat st;
-    if (stat(e.path.c_str(), &st) != 0) {
+    if ((freshness::stat_call ? freshness::stat_call : ::stat)(e.path.c_str(), &st) != 0) {
         const bool missing = errno == ENOENT;
         if (e.state != OnDisk::missing) {
             // Gone since we read it: what remains is what we wrote.

@@ -73,8 +73,10 @@ bool is_racy(const Stamp &s, const timespec &read_at);
 // file that now shows current, without reading its bytes again.
 bool may_reuse(const Stamp &cached, bool racy, const Stamp &current);
 
-// The clock the cache stamps its reads with; tests may set their own (null: the real one).
+// The clock the cache stamps its reads with, and the stat() it looks at a file with before
+// reusing a parse; tests may set their own (null: the real ones).
 extern timespec (*now_clock)();
+extern int (*stat_call)(const char *path, struct stat *st);
 
 } // namespace freshness
 
