@@ -188,6 +188,8 @@ bool WriteLock::take(const std::string &target)
     clock_gettime(CLOCK_MONOTONIC, &start);
     for (;;) {
         int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        if (fd < 0 && errno != ELOOP && errno != EISDIR)
+            return false; // no folder to write into, or not allowed to: the write fails as such
         struct stat st;
         if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
             if (fd >= 0)

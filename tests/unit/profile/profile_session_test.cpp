@@ -16,6 +16,7 @@
 #include <vector>
 
 using profile_testing::exists;
+using profile_testing::Recorder;
 using profile_testing::slurp;
 using profile_testing::spit;
 using profile_testing::TempDir;
@@ -43,40 +44,6 @@ std::vector<std::string> names_in(const std::string &dir)
     std::sort(out.begin(), out.end());
     return out;
 }
-
-// Records the durability calls of a replace, in order, and makes them.
-std::vector<std::string> *calls = nullptr;
-int recording_fsync(int fd)
-{
-    struct stat st;
-    fstat(fd, &st);
-    calls->push_back(S_ISDIR(st.st_mode) ? "fsync folder" : "fsync file");
-    return ::fsync(fd);
-}
-int recording_rename(const char *from, const char *to)
-{
-    calls->push_back("rename");
-    return ::rename(from, to);
-}
-
-class Recorder {
-public:
-    Recorder() : saved_(profile::disk_calls)
-    {
-        calls = &log;
-        profile::disk_calls = {recording_fsync, recording_rename};
-    }
-    ~Recorder()
-    {
-        profile::disk_calls = saved_;
-        calls = nullptr;
-    }
-    int renames() const { return static_cast<int>(std::count(log.begin(), log.end(), "rename")); }
-    std::vector<std::string> log;
-
-private:
-    profile::DiskCalls saved_;
-};
 
 // A session of the store for one test; the cache starts and ends empty.
 class Session : public ::testing::Test {
@@ -280,6 +247,9 @@ TEST(ProfileReplace, TwoWritersLoseNoKey)
     TempDir dir;
     std::string path = dir.file("p.ini");
     std::string tool = std::string(KAVSH_BINARY_DIR) + "/kavsh-profile";
+    // A large file makes each read-merge-replace take a while, so that the writers overlap.
+    const std::string pad = "; " + std::string(1 << 19, '-') + "\n";
+    spit(path, pad);
     std::vector<pid_t> writers;
     for (int w = 0; w < 2; w++) {
         std::string script = dir.file("script" + std::to_string(w));
@@ -304,7 +274,8 @@ TEST(ProfileReplace, TwoWritersLoseNoKey)
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     std::string all = slurp(path);
-    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 1001) << "a section line and 1,000 keys";
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 1002)
+        << "the comment, a section line and 1,000 keys";
     for (int w = 0; w < 2; w++)
         for (int i = 0; i < 500; i++) {
             std::string key = "w" + std::to_string(w) + "k" + std::to_string(i);

@@ -11,6 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/profile/profile_disk.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
 namespace profile_testing {
 
 // A fresh folder under $TMPDIR (or /tmp), removed with everything in it at the end.
@@ -68,6 +75,40 @@ struct CaseName {
             out += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return out;
     }
+};
+
+// Records the durability calls of a replace, in order, and makes them.
+inline std::vector<std::string> *calls = nullptr;
+inline int recording_fsync(int fd)
+{
+    struct stat st;
+    fstat(fd, &st);
+    calls->push_back(S_ISDIR(st.st_mode) ? "fsync folder" : "fsync file");
+    return ::fsync(fd);
+}
+inline int recording_rename(const char *from, const char *to)
+{
+    calls->push_back("rename");
+    return ::rename(from, to);
+}
+
+class Recorder {
+public:
+    Recorder() : saved_(profile::disk_calls)
+    {
+        calls = &log;
+        profile::disk_calls = {recording_fsync, recording_rename};
+    }
+    ~Recorder()
+    {
+        profile::disk_calls = saved_;
+        calls = nullptr;
+    }
+    int renames() const { return static_cast<int>(std::count(log.begin(), log.end(), "rename")); }
+    std::vector<std::string> log;
+
+private:
+    profile::DiskCalls saved_;
 };
 
 } // namespace profile_testing

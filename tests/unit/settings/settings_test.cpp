@@ -4,11 +4,14 @@
 #include "config/settings.h"
 #include "core/formats.h"
 #include "core/state.h"
+#include "platform/profile/profile_disk.h"
+#include "platform/profile/profile_store.h"
 #include "unit/profile/profile_testing.h"
 
 #include <cstring>
 #include <string>
 
+using profile_testing::Recorder;
 using profile_testing::slurp;
 using profile_testing::spit;
 using profile_testing::TempDir;
@@ -330,6 +333,93 @@ TEST_F(Settings, ProfileThatIsAFolderGivesTheDefaults)
     write_settings();
     EXPECT_EQ(settings_save_failed, 1);
     EXPECT_TRUE(std::filesystem::is_directory(ini()));
+}
+
+// A value longer than its field is read cut, but never written back cut: the save leaves it as
+// it stands on disk while the field holds what the read left there, and writes the whole new
+// text once the field is changed.
+TEST_F(Settings, ValuesLongerThanTheirFieldAreNeverWrittenBackCut)
+{
+    const std::string opt(245, 'o'), kav_opt(200, 'k'), sym(200, 's'), suf(30, 'x');
+    spit(ini(), "[Shell]\nSymbol=" + sym + "\n[KAV]\nOpt=" + kav_opt + "\n[HTML]\nDestOpt=" + opt +
+                    "\nFinalSuf=" + suf + "\n");
+    start();
+    ASSERT_EQ(std::strlen(config.htm.opt_dest), 127u);
+    ASSERT_EQ(std::strlen(config.htm.suf_final), 15u);
+    std::strcpy(config.htm.app_dest, "/bin/h"); // a first-use choice marks the section
+    config.htm.formconfig_changed = 1;
+    std::strcpy(config.kav, "/bin/kav");
+    config.config_changed = 1;
+    write_settings();
+    write_ini();
+    EXPECT_EQ(settings_save_failed, 0);
+    std::string after = slurp(ini());
+    for (const std::string &whole : {"Symbol=" + sym, "Opt=" + kav_opt, "DestOpt=" + opt,
+                                     "FinalSuf=" + suf})
+        EXPECT_NE(after.find(whole + "\n"), std::string::npos) << whole.substr(0, 10) << "\n"
+                                                               << after;
+    EXPECT_NE(after.find("DestApp=/bin/h\n"), std::string::npos);
+
+    // Changed by the user: the new text, whole.
+    std::strcpy(config.htm.opt_dest, "-new");
+    std::strcpy(symbol, "S2");
+    config.htm.formconfig_changed = 1;
+    write_settings();
+    write_ini();
+    after = slurp(ini());
+    EXPECT_NE(after.find("DestOpt=-new\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("Symbol=S2\n"), std::string::npos) << after;
+}
+
+// In the program's run the profile reaches the disk at the end of write_ini, as one replace.
+class SettingsSession : public Settings {
+protected:
+    void SetUp() override
+    {
+        Settings::SetUp();
+        profile::clear_cache();
+        profile::begin_session();
+    }
+    void TearDown() override
+    {
+        profile::end_session();
+        profile::clear_cache();
+    }
+};
+
+TEST_F(SettingsSession, AFirstStartWritesTheNewProfileOnce)
+{
+    Recorder rec;
+    start();
+    std::strcpy(config.win.app_dest, "/bin/w");
+    config.win.formconfig_changed = 1;
+    write_settings();
+    EXPECT_FALSE(profile_testing::exists(ini())) << "the writes wait for the flush";
+    write_ini();
+    EXPECT_EQ(rec.renames(), 1);
+    EXPECT_EQ(settings_save_failed, 0);
+    EXPECT_EQ(slurp(ini()), std::string(fresh_shell) +
+                                "[WinHelp]\nDestApp=/bin/w\nParamSuf=.hpj\nFinalApp=winhelp.exe\n"
+                                "FinalSuf=.hlp\n");
+}
+
+TEST_F(SettingsSession, AFailedFlushSetsTheSaveMarkAndKeepsTheSectionMarked)
+{
+    spit(ini(), "[Shell]\nSource=old\n");
+    start();
+    std::strcpy(fsource, "new");
+    std::strcpy(config.htm.app_dest, "/bin/h");
+    config.htm.formconfig_changed = 1;
+    // A folder where the write lock belongs: the flush cannot be made.
+    const std::string lock = profile::write_lock_path(ini());
+    ASSERT_EQ(mkdir(lock.c_str(), 0700), 0);
+    write_settings();
+    EXPECT_EQ(settings_save_failed, 0) << "taken in memory";
+    write_ini();
+    EXPECT_EQ(settings_save_failed, 1);
+    EXPECT_EQ(config.htm.formconfig_changed, 1);
+    EXPECT_EQ(slurp(ini()), "[Shell]\nSource=old\n");
+    rmdir(lock.c_str());
 }
 
 } // namespace
