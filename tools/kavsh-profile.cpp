@@ -10,6 +10,10 @@
 // other byte outside 32..126. The file is a path used as given: a bare name means the file in
 // the current folder, not the one in the config folder. A malformed line prints one error on stderr and ends the
 // run with exit code 2; calls before it have been made and printed.
+//
+// Each W reaches the disk before its answer is printed, as one replace made under the lock
+// beside the file that every kavsh process respects: several runners and a running kavsh on
+// one profile lose none of each other's writes.
 #include "platform/win.h"
 
 #include <cstdio>

@@ -172,4 +172,55 @@ TEST_F(Instance, NowhereToLockStillStarts)
     EXPECT_EQ(acquire_in_new_process(), 1) << "without a lock file nothing is held";
 }
 
+// The lock tied to the profile: no other runtime folder, no lock file removed or replaced
+// while kavsh runs lets a second one in.
+TEST_F(Instance, TheProfileLockHoldsWhateverElseChanges)
+{
+    ASSERT_EQ(instance_acquire(), 1);
+    const std::string lock = config + "/kavsh.lock";
+    EXPECT_EQ(instance_lock_path(), lock);
+    struct stat st;
+    ASSERT_EQ(::stat(lock.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    ::mkdir((base + "/run2").c_str(), 0700);
+    ::setenv("XDG_RUNTIME_DIR", (base + "/run2").c_str(), 1);
+    EXPECT_EQ(acquire_in_new_process(), 0) << "another runtime folder";
+    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(acquire_in_new_process(), 0) << "no runtime folder";
+    ASSERT_EQ(::unlink(lock.c_str()), 0);
+    EXPECT_EQ(acquire_in_new_process(), 0) << "the lock file removed";
+    ::unlink(lock.c_str());
+    ASSERT_EQ(::mkdir(lock.c_str(), 0700), 0);
+    EXPECT_EQ(acquire_in_new_process(), 0) << "the lock file replaced by a folder";
+    instance_release();
+    ::rmdir(lock.c_str());
+    EXPECT_EQ(acquire_in_new_process(), 1) << "free again once the holder ends";
+}
+
+// A lock file that is a planted link, or someone else's file, is never followed or taken:
+// kavsh says so and guards the profile by its folder.
+TEST_F(Instance, ALockThatIsNotTheUsersIsToldAndNotFollowed)
+{
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ASSERT_EQ(::system(("mkdir -p '" + config + "'").c_str()), 0);
+    const std::string lock = config + "/kavsh.lock", target = base + "/planted";
+    ASSERT_EQ(::symlink(target.c_str(), lock.c_str()), 0);
+    ASSERT_EQ(instance_acquire(), 1);
+    EXPECT_FALSE(exists(target)) << "the link was followed";
+    EXPECT_NE(instance_problem().find(lock), std::string::npos);
+    EXPECT_NE(instance_problem().find("instead"), std::string::npos) << instance_problem();
+    EXPECT_NE(instance_problem().find("stattdessen"), std::string::npos) << instance_problem();
+    EXPECT_EQ(acquire_in_new_process(), 0) << "the folder's lock still keeps a second one out";
+    instance_release();
+    ::unlink(lock.c_str());
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make a lock file that belongs to someone else";
+    std::ofstream(lock) << "";
+    ASSERT_EQ(::chown(lock.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(instance_acquire(), 1);
+    EXPECT_NE(instance_problem().find(lock), std::string::npos);
+}
+
 }
