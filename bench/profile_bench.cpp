@@ -1,12 +1,14 @@
 // Profile speed: one start-up read (every read of read_ini and read_settings, from a cold
-// cache), one save with every save mark set (write_settings + write_ini: 16 + 3 + 17 x 17
-// writes, each changing the file), and one parse of the same bytes, for profiles of 1 KiB,
-// 64 KiB and 1 MiB. At the end it prints the start-up/parse ratio per size and the time per KiB
-// from 64 KiB to 1 MiB.
+// cache, in a session as the program makes them), one save with every save mark set
+// (write_settings + write_ini: 16 + 3 + 17 x 17 writes, each changing the file, flushed as one
+// replace), a first start without a profile, and one parse of the same bytes, for profiles of
+// 1 KiB to 1 MiB. At the end it prints the start-up/parse ratio per size, the save's time and
+// its fsyncs and replaces, and the time per KiB from 64 KiB to 1 MiB.
 #include "config/config.h"
 #include "config/settings.h"
 #include "core/formats.h"
 #include "core/state.h"
+#include "platform/profile/profile_disk.h"
 #include "platform/profile/profile_doc.h"
 #include "platform/profile/profile_store.h"
 
@@ -120,16 +122,31 @@ void BM_ParseReuse(benchmark::State &state)
     state.SetBytesProcessed(static_cast<long>(state.iterations() * f.bytes.size()));
 }
 
+// The durability calls a save makes, counted while the real ones run.
+long fsyncs = 0, renames = 0;
+int counting_fsync(int fd)
+{
+    fsyncs++;
+    return ::fsync(fd);
+}
+int counting_rename(const char *from, const char *to)
+{
+    renames++;
+    return ::rename(from, to);
+}
+
 void BM_StartupRead(benchmark::State &state)
 {
     const Fixture &f = fixture(static_cast<std::size_t>(state.range(0)));
     use(f);
     for (auto _ : state) {
         profile::clear_cache();
+        profile::begin_session();
         config = CONFIG{};
         read_ini();
         destformat = FORMAT_ASC;
         read_settings();
+        profile::end_session();
         benchmark::DoNotOptimize(config.kav[0]);
     }
     state.SetBytesProcessed(static_cast<long>(state.iterations() * f.bytes.size()));
@@ -165,6 +182,9 @@ void BM_Save(benchmark::State &state)
     use(f);
     std::ofstream(f.path, std::ios::binary | std::ios::trunc) << f.bytes;
     long round = 0;
+    profile::begin_session();
+    fsyncs = renames = 0;
+    profile::disk_calls = {counting_fsync, counting_rename};
     for (auto _ : state) {
         state.PauseTiming();
         prepare_save(round++);
@@ -172,9 +192,40 @@ void BM_Save(benchmark::State &state)
         write_settings();
         write_ini();
     }
+    profile::disk_calls = {::fsync, ::rename};
+    profile::end_session();
     if (settings_save_failed)
         state.SkipWithError("a write failed");
     state.counters["writes"] = 16 + 3 + 17 * 17;
+    state.counters["fsyncs"] = static_cast<double>(fsyncs) / static_cast<double>(state.iterations());
+    state.counters["replaces"] = static_cast<double>(renames) / static_cast<double>(state.iterations());
+}
+
+// A first headless start without a profile: the start-up reads and the save at its end.
+void BM_FirstStart(benchmark::State &state)
+{
+    const Fixture &f = fixture(1 << 10);
+    use(f);
+    fsyncs = renames = 0;
+    profile::disk_calls = {counting_fsync, counting_rename};
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(f.path);
+        profile::clear_cache();
+        config = CONFIG{};
+        destformat = FORMAT_ASC;
+        state.ResumeTiming();
+        profile::begin_session();
+        read_ini();
+        read_settings();
+        write_settings();
+        write_ini();
+        profile::end_session();
+    }
+    profile::disk_calls = {::fsync, ::rename};
+    std::ofstream(f.path, std::ios::binary | std::ios::trunc) << f.bytes;
+    state.counters["fsyncs"] = static_cast<double>(fsyncs) / static_cast<double>(state.iterations());
+    state.counters["replaces"] = static_cast<double>(renames) / static_cast<double>(state.iterations());
 }
 
 // The same save when nothing changed since the last one: no write reaches the disk.
@@ -182,6 +233,7 @@ void BM_SaveUnchanged(benchmark::State &state)
 {
     const Fixture &f = fixture(static_cast<std::size_t>(state.range(0)));
     use(f);
+    profile::begin_session();
     prepare_save(0);
     write_settings();
     write_ini();
@@ -192,20 +244,28 @@ void BM_SaveUnchanged(benchmark::State &state)
         write_settings();
         write_ini();
     }
+    profile::end_session();
 }
 
-BENCHMARK(BM_Parse)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ParseReuse)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StartupRead)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Save)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK(BM_SaveUnchanged)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20)
-    ->Unit(benchmark::kMicrosecond);
+const long sizes[] = {1L << 10, 4L << 10, 16L << 10, 64L << 10, 256L << 10, 1L << 20};
+
+void all_sizes(benchmark::internal::Benchmark *b)
+{
+    for (long size : sizes)
+        b->Arg(size);
+}
+
+BENCHMARK(BM_Parse)->Apply(all_sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParseReuse)->Apply(all_sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StartupRead)->Apply(all_sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Save)->Apply(all_sizes)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SaveUnchanged)->Apply(all_sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstStart)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Prints as usual and keeps each run's real time, in microseconds, by name.
 class Keeper : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> us;
+    std::map<std::string, double> us, counts;
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -214,6 +274,9 @@ public:
             if (r.time_unit == benchmark::kMillisecond)
                 t *= 1000;
             us[r.benchmark_name()] = t;
+            for (const char *c : {"fsyncs", "replaces"})
+                if (r.counters.count(c))
+                    counts[r.benchmark_name() + "." + c] = r.counters.at(c);
         }
     }
 };
@@ -225,23 +288,38 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     Keeper keeper;
     benchmark::RunSpecifiedBenchmarks(&keeper);
-    auto get = [&](const char *name, long size) {
-        std::string prefix = std::string(name) + "/" + std::to_string(size);
-        for (auto &[n, t] : keeper.us)
-            if (n == prefix || n.rfind(prefix + "/", 0) == 0)
+    auto find = [&](const std::map<std::string, double> &in, const std::string &prefix,
+                    const char *suffix) {
+        for (auto &[n, t] : in)
+            if (n == prefix + suffix || (n.rfind(prefix + "/", 0) == 0 &&
+                                         n.size() > std::strlen(suffix) &&
+                                         n.compare(n.size() - std::strlen(suffix),
+                                                   std::string::npos, suffix) == 0))
                 return t;
         return 0.0;
     };
-    std::printf("\n%-8s %10s %12s %8s %10s %12s %14s\n", "KiB", "parse us", "start-up us",
-                "ratio", "save ms", "ms per write", "unchanged ms");
-    for (long size : {1L << 10, 64L << 10, 1L << 20}) {
+    auto get = [&](const char *name, long size) {
+        return find(keeper.us, std::string(name) + "/" + std::to_string(size), "");
+    };
+    auto count = [&](const char *name, long size, const char *what) {
+        return find(keeper.counts, std::string(name) + "/" + std::to_string(size),
+                    (std::string(".") + what).c_str());
+    };
+    std::printf("\n%-8s %10s %12s %8s %10s %8s %9s %14s\n", "KiB", "parse us", "start-up us",
+                "ratio", "save ms", "fsyncs", "replaces", "unchanged ms");
+    for (long size : sizes) {
         double p = get("BM_Parse", size), s = get("BM_StartupRead", size);
         double save = get("BM_Save", size) / 1000;
-        std::printf("%-8ld %10.1f %12.1f %8.2f %10.1f %12.2f %14.2f\n", size >> 10, p, s,
-                    p > 0 ? s / p : 0, save, save / 308, get("BM_SaveUnchanged", size) / 1000);
+        std::printf("%-8ld %10.1f %12.1f %8.2f %10.2f %8.1f %9.1f %14.3f\n", size >> 10, p, s,
+                    p > 0 ? s / p : 0, save, count("BM_Save", size, "fsyncs"),
+                    count("BM_Save", size, "replaces"), get("BM_SaveUnchanged", size) / 1000);
     }
+    double first = find(keeper.us, "BM_FirstStart", "/iterations:20") / 1000;
+    std::printf("first start without a profile: %.2f ms, %.1f fsyncs, %.1f replaces\n", first,
+                find(keeper.counts, "BM_FirstStart", "/iterations:20.fsyncs"),
+                find(keeper.counts, "BM_FirstStart", "/iterations:20.replaces"));
     std::printf("(ratio: start-up read / fresh parse; a warm parse, reusing buffers, takes");
-    for (long size : {1L << 10, 64L << 10, 1L << 20})
+    for (long size : sizes)
         std::printf(" %.1f", get("BM_ParseReuse", size));
     std::printf(" us)\n");
     for (const char *name : {"BM_Parse", "BM_ParseReuse", "BM_StartupRead"}) {

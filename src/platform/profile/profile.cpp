@@ -10,7 +10,7 @@ int GetPrivateProfileString(const char *section, const char *key, const char *de
     if (!returned || size <= 0)
         return 0;
     if (section && key) {
-        std::string path = profile::resolve(fileName);
+        const std::string &path = profile::resolve_fixed(fileName);
         if (!path.empty()) {
             int n = profile::copy_value(path, section, key, returned,
                                         static_cast<std::size_t>(size));
@@ -32,7 +32,7 @@ int GetPrivateProfileString(const char *section, const char *key, const char *de
 BOOL WritePrivateProfileString(const char *section, const char *key, const char *value,
                                const char *fileName)
 {
-    std::string path = profile::resolve(fileName);
+    const std::string &path = profile::resolve_fixed(fileName);
     if (path.empty())
         return FALSE;
     // As on Windows, three nulls flush what is kept in memory: TRUE when it is all on disk.

@@ -101,6 +101,10 @@ struct Entry {
     Doc doc;                   // the file's bytes with the pending writes applied
     std::vector<Pending> pending;
     bool make_folder = false;
+    // Where a write goes and whether it may, as last looked at (in a session: once a message).
+    std::uint64_t target_checked = 0;
+    std::string target;
+    bool may_write = false;
 };
 
 constexpr std::size_t cache_capacity = 8;
@@ -109,6 +113,7 @@ std::mutex cache_lock;
 std::vector<std::unique_ptr<Entry>> cache; // most recently used first
 
 std::uint64_t epoch = 1;
+std::uint64_t session_id = 0; // of the current session; 0 outside one
 bool in_session = false;
 bool base_pinned = false;
 std::string pinned_base;
@@ -382,6 +387,18 @@ void flush_at_exit()
 
 } // namespace
 
+const std::string &resolve_fixed(const char *name)
+{
+    static std::string memo_name, memo_path;
+    static std::uint64_t memo_session = 0;
+    if (session_id != 0 && memo_session == session_id && name && memo_name == name)
+        return memo_path;
+    memo_path = resolve(name);
+    memo_name = name ? name : "";
+    memo_session = session_id;
+    return memo_path;
+}
+
 std::string resolve(const char *name)
 {
     if (!name || !*name)
@@ -442,18 +459,19 @@ int store(const std::string &path, const char *section, const char *key, const c
     refresh(e);
     if (e.state == OnDisk::unusable)
         return 0;
-    DiskRefusal why;
-    const std::string target = follow_links(path, &why);
-    if (target.empty()) {
-        if (why == DiskRefusal::link_refused)
+    if (!in_session || e.target_checked != epoch) {
+        e.target_checked = epoch;
+        DiskRefusal why;
+        e.target = follow_links(path, &why);
+        if (e.target.empty() && why == DiskRefusal::link_refused)
             warn_link(path);
-        return 0;
+        struct stat st;
+        e.may_write = !e.target.empty() &&
+                      (e.state != OnDisk::file || (lstat(e.target.c_str(), &st) == 0 &&
+                                                   may_replace(e.target, st) == DiskRefusal::ok));
     }
-    struct stat st;
-    if (e.state == OnDisk::file &&
-        (lstat(target.c_str(), &st) != 0 || may_replace(target, st) != DiskRefusal::ok))
+    if (!e.may_write)
         return 0;
-
     std::string out;
     Change change;
     if (edit(e.doc, section, key, value, out, &change) != Refusal::ok)
@@ -497,6 +515,7 @@ void begin_session()
     }
     std::lock_guard<std::mutex> guard(cache_lock);
     in_session = true;
+    session_id = epoch + 1;
     pinned_base = config_base();
     base_pinned = true;
     epoch++;
@@ -508,6 +527,7 @@ int end_session()
     int ok = flush_all_locked();
     in_session = false;
     base_pinned = false;
+    session_id = 0;
     return ok;
 }
 

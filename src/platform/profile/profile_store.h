@@ -30,6 +30,8 @@
 namespace profile {
 
 std::string resolve(const char *name);
+// The same, kept for the last name while a session fixes the place (valid until the next call).
+const std::string &resolve_fixed(const char *name);
 
 // The returned document stays valid until the next call into this module.
 const Doc *load(const std::string &path);
