@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -133,6 +134,35 @@ int lock_file(const std::string &path, int &held)
     return -1;
 }
 
+// True when the flock on the file open as fd is held by a process of this user, as
+// /proc/locks tells ("1: FLOCK ADVISORY WRITE pid maj:min:inode 0 EOF", numbers in hex).
+bool held_by_this_user(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return false;
+    std::FILE *f = std::fopen("/proc/locks", "re");
+    if (!f)
+        return false;
+    bool ours = false;
+    char line[256];
+    while (!ours && std::fgets(line, sizeof line, f)) {
+        char kind[16];
+        long pid;
+        unsigned int maj, min;
+        unsigned long ino;
+        if (std::sscanf(line, "%*[^:]: %15s %*s %*s %ld %x:%x:%lu", kind, &pid, &maj, &min, &ino) != 5 ||
+            std::strcmp(kind, "FLOCK") != 0 || ino != st.st_ino || maj != major(st.st_dev) ||
+            min != minor(st.st_dev))
+            continue;
+        struct stat proc;
+        std::string dir = "/proc/" + std::to_string(pid);
+        ours = ::stat(dir.c_str(), &proc) == 0 && proc.st_uid == ::geteuid();
+    }
+    std::fclose(f);
+    return ours;
+}
+
 }
 
 std::string instance_lock_path(void)
@@ -181,11 +211,18 @@ int instance_acquire(void)
                     "kavsh locks the profile's folder instead.");
     folder_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     int folder = folder_fd >= 0 ? try_lock(folder_fd) : -1;
-    if (folder == 0) {
-        // The lock file is ours, yet the folder is held: a running kavsh whose lock file was
-        // removed or replaced.
+    if (folder == 0 && (file == 1 || held_by_this_user(folder_fd))) {
+        // The folder is held by a running kavsh of ours whose lock file was removed or replaced.
         instance_release();
         return 0;
+    }
+    if (folder == 0) {
+        // A lock file not of ours and a held folder may well be someone else's doing: never a
+        // reason to end without a word.
+        problem_text() += "\nDer Ordner des Profils ist ebenfalls gesperrt; kavsh läuft ohne Sperre."
+                          "\nThe profile's folder is locked as well; kavsh runs without a lock.";
+        close_fd(folder_fd);
+        return 1;
     }
     if (folder < 0)
         close_fd(folder_fd);

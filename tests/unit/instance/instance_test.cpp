@@ -7,6 +7,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -221,6 +223,29 @@ TEST_F(Instance, ALockThatIsNotTheUsersIsToldAndNotFollowed)
     ASSERT_EQ(::chown(lock.c_str(), 65534, 65534), 0);
     ASSERT_EQ(instance_acquire(), 1);
     EXPECT_NE(instance_problem().find(lock), std::string::npos);
+    instance_release();
+
+    // Another user also holds the profile's folder: still no silent end.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t holder = ::fork();
+    if (holder == 0) {
+        int fd = ::open(config.c_str(), O_RDONLY | O_DIRECTORY);
+        char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 && ::setresuid(65534, 65534, 65534) == 0
+                      ? '1' : '0';
+        [[maybe_unused]] ssize_t n = ::write(ready[1], &ok, 1);
+        for (;;)
+            ::pause();
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    EXPECT_EQ(ok, '1');
+    EXPECT_EQ(instance_acquire(), 1);
+    EXPECT_NE(instance_problem().find("without a lock"), std::string::npos) << instance_problem();
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
 }
 
 }
