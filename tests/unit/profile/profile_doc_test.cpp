@@ -58,12 +58,14 @@ void expect_same_as_fresh_parse(const profile::Doc &doc, const std::string &step
         const profile::Line &a = doc.lines[i], &b = fresh.lines[i];
         EXPECT_TRUE(a.begin == b.begin && a.end == b.end && a.next == b.next && a.kind == b.kind)
             << step << ": line " << i;
-        if (a.kind != profile::LineKind::other)
+        if (a.kind != profile::LineKind::other) {
             EXPECT_TRUE(a.name_begin == b.name_begin && a.name_end == b.name_end)
                 << step << ": line " << i;
-        if (a.kind == profile::LineKind::key)
+        }
+        if (a.kind == profile::LineKind::key) {
             EXPECT_TRUE(a.value_begin == b.value_begin && a.value_end == b.value_end)
                 << step << ": line " << i;
+        }
     }
 }
 

@@ -229,10 +229,8 @@ TEST(ProfileReplace, AKillAtEveryCallOfAFullSaveLeavesOldOrNew)
         std::string now = slurp(path);
         ASSERT_TRUE(now == old_file || now == new_file) << "killed at call " << at << ": " << now;
         (now == old_file ? old_seen : new_seen)++;
-        if (at == 7)
-            EXPECT_TRUE(WIFEXITED(status)) << "a full save makes six such calls";
-        else
-            EXPECT_TRUE(WIFSIGNALED(status)) << at;
+        EXPECT_EQ(at == 7 ? WIFEXITED(status) : WIFSIGNALED(status), true)
+            << "killed at call " << at << " (a full save makes six such calls)";
         // The next writer cleans up after the killed one.
         profile::clear_cache();
         ASSERT_EQ(write(path, "T", "k", "v"), 1);
@@ -346,8 +344,9 @@ TEST(ProfileReplace, AReadOnlyProfileIsNotReplaced)
                 profile::begin_session();
             EXPECT_EQ(write(path, "S", "k", "2"), 0) << std::oct << mode;
             EXPECT_EQ(write(path, "T", "new", "2"), 0) << std::oct << mode;
-            if (session)
+            if (session) {
                 EXPECT_EQ(profile::end_session(), 1) << "nothing was taken, nothing is pending";
+            }
             chmod(path.c_str(), 0600);
             EXPECT_EQ(slurp(path), "[S]\nk=1\n") << std::oct << mode;
         }
