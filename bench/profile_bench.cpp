@@ -197,8 +197,9 @@ void BM_Save(benchmark::State &state)
     if (settings_save_failed)
         state.SkipWithError("a write failed");
     state.counters["writes"] = 16 + 3 + 17 * 17;
-    state.counters["fsyncs"] = static_cast<double>(fsyncs) / static_cast<double>(state.iterations());
-    state.counters["replaces"] = static_cast<double>(renames) / static_cast<double>(state.iterations());
+    const double n = static_cast<double>(state.iterations());
+    state.counters["fsyncs"] = static_cast<double>(fsyncs) / n;
+    state.counters["replaces"] = static_cast<double>(renames) / n;
 }
 
 // A first headless start without a profile: the start-up reads and the save at its end.
@@ -224,8 +225,9 @@ void BM_FirstStart(benchmark::State &state)
     }
     profile::disk_calls = {::fsync, ::rename};
     std::ofstream(f.path, std::ios::binary | std::ios::trunc) << f.bytes;
-    state.counters["fsyncs"] = static_cast<double>(fsyncs) / static_cast<double>(state.iterations());
-    state.counters["replaces"] = static_cast<double>(renames) / static_cast<double>(state.iterations());
+    const double n = static_cast<double>(state.iterations());
+    state.counters["fsyncs"] = static_cast<double>(fsyncs) / n;
+    state.counters["replaces"] = static_cast<double>(renames) / n;
 }
 
 // The same save when nothing changed since the last one: no write reaches the disk.

@@ -151,7 +151,8 @@ bool held_by_this_user(int fd)
         long pid;
         unsigned int maj, min;
         unsigned long ino;
-        if (std::sscanf(line, "%*[^:]: %15s %*s %*s %ld %x:%x:%lu", kind, &pid, &maj, &min, &ino) != 5 ||
+        if (std::sscanf(line, "%*[^:]: %15s %*s %*s %ld %x:%x:%lu", kind, &pid, &maj, &min,
+                        &ino) != 5 ||
             std::strcmp(kind, "FLOCK") != 0 || ino != st.st_ino || maj != major(st.st_dev) ||
             min != minor(st.st_dev))
             continue;
@@ -219,8 +220,9 @@ int instance_acquire(void)
     if (folder == 0) {
         // A lock file not of ours and a held folder may well be someone else's doing: never a
         // reason to end without a word.
-        problem_text() += "\nDer Ordner des Profils ist ebenfalls gesperrt; kavsh läuft ohne Sperre."
-                          "\nThe profile's folder is locked as well; kavsh runs without a lock.";
+        problem_text() += "\nDer Ordner des Profils ist ebenfalls gesperrt; kavsh läuft ohne "
+                          "Sperre.\nThe profile's folder is locked as well; kavsh runs without "
+                          "a lock.";
         close_fd(folder_fd);
         return 1;
     }

@@ -4,9 +4,10 @@
 // kavsh.ini, after its links; the folder is created if missing) and a lock on that folder
 // itself, so neither a different environment nor a lock file deleted or replaced while it runs
 // lets a second kavsh share the profile. As before, it also holds "kavsh.lock" in an absolute,
-// writable $XDG_RUNTIME_DIR: one kavsh per desktop session. The lock file is opened without following links, with
-// mode 0600, and must be a regular file of the user's. The locks die with the process, so a
-// killed instance never blocks the next start.
+// writable $XDG_RUNTIME_DIR: one kavsh per desktop session. A lock file is opened without
+// following links, with mode 0600, and must be a regular file of the user's; one that is not is
+// never used, and instance_problem says so. The locks die with the process, so a killed
+// instance never blocks the next start.
 #pragma once
 
 #include <string>

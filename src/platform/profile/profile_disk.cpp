@@ -206,7 +206,8 @@ bool WriteLock::take(const std::string &target)
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
             // A lock file removed or replaced while we waited locks nothing: take the new one.
             struct stat now;
-            if (lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino) {
+            if (lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev &&
+                now.st_ino == st.st_ino) {
                 fd_ = fd;
                 path_ = path;
                 return true;

@@ -335,24 +335,21 @@ Refusal edit(const Doc &doc, const char *section, const char *key, const char *v
     return Refusal::ok;
 }
 
-void follow_edit(Doc &doc, std::string out, const Change &change)
+namespace {
+
+// After the value of line index changed from old_end to new_end (data already holds the new
+// bytes): the line classified anew, every later line shifted.
+void shift_after(Doc &doc, std::uint32_t index, std::uint32_t new_end)
 {
-    if (!change.in_place || change.line >= doc.lines.size()) {
-        parse(doc, std::move(out));
-        return;
-    }
-    Line &changed = doc.lines[change.line];
-    const std::uint32_t old_end = changed.value_end;
-    const std::uint32_t new_end = changed.value_begin + change.length;
+    Line &changed = doc.lines[index];
     // Unsigned wrap-around makes one addition serve for growing and shrinking alike.
-    const std::uint32_t delta = new_end - old_end;
-    doc.data = std::move(out);
+    const std::uint32_t delta = new_end - changed.value_end;
     changed.end += delta;
     changed.next += delta;
     // Classified anew, so that the spans are exactly those a fresh parse finds (an empty value
     // sits after the blanks that follow it).
     classify(doc.data.data(), changed.begin, changed.end, changed.begin == 0, changed);
-    for (std::size_t i = change.line + 1; i < doc.lines.size(); i++) {
+    for (std::size_t i = index + 1; i < doc.lines.size(); i++) {
         Line &l = doc.lines[i];
         l.begin += delta;
         l.end += delta;
@@ -366,6 +363,51 @@ void follow_edit(Doc &doc, std::string out, const Change &change)
             l.value_end += delta;
         }
     }
+}
+
+} // namespace
+
+void follow_edit(Doc &doc, std::string out, const Change &change)
+{
+    if (!change.in_place || change.line >= doc.lines.size()) {
+        parse(doc, std::move(out));
+        return;
+    }
+    const Line &line = doc.lines[change.line];
+    const std::uint32_t new_end = line.value_begin + change.length;
+    doc.data = std::move(out);
+    shift_after(doc, change.line, new_end);
+}
+
+Refusal edit_in_place(Doc &doc, const char *section, const char *key, const char *value,
+                      bool &done, bool &changed)
+{
+    done = changed = false;
+    Refusal r = check_write(section, key, value);
+    if (r != Refusal::ok)
+        return r;
+    if (doc.has_nul)
+        return Refusal::not_text;
+    const std::string_view key_name = trimmed(key);
+    const Section *sec = find_section(doc, trimmed(section));
+    const Line *found = sec ? find_in(doc, *sec, key_name) : nullptr;
+    if (!found)
+        return Refusal::ok;
+    done = true;
+    const std::uint32_t index = static_cast<std::uint32_t>(found - doc.lines.data());
+    const Line line = *found;
+    const std::string enc = encode(value);
+    std::string_view old(doc.data.data() + line.value_begin, line.value_end - line.value_begin);
+    if (old == enc)
+        return Refusal::ok;
+    std::string changed_line = doc.data.substr(line.begin, line.value_begin - line.begin) + enc +
+                               doc.data.substr(line.value_end, line.end - line.value_end);
+    if (!reads_back(changed_line, line.begin == 0, LineKind::key, key_name, value))
+        return Refusal::bad_value;
+    doc.data.replace(line.value_begin, line.value_end - line.value_begin, enc);
+    shift_after(doc, index, line.value_begin + static_cast<std::uint32_t>(enc.size()));
+    changed = true;
+    return Refusal::ok;
 }
 
 } // namespace profile

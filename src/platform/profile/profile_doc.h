@@ -95,6 +95,12 @@ Refusal edit(const Doc &doc, const char *section, const char *key, const char *v
 // offsets after an in-place replacement, parses out anew otherwise.
 void follow_edit(Doc &doc, std::string out, const Change &change);
 
+// The write of value to an existing key made in doc itself, without a copy of the whole file:
+// done tells whether the key was there (else nothing happened: use edit), changed whether the
+// bytes changed. Answers ok, or why the write is refused (doc then is as it was).
+Refusal edit_in_place(Doc &doc, const char *section, const char *key, const char *value,
+                      bool &done, bool &changed);
+
 // ASCII lower-case hash of a name, as stored in KeyRef.
 std::uint32_t name_hash(std::string_view name);
 

@@ -209,12 +209,17 @@ bool apply_pending(Doc &doc, const std::vector<Pending> &pending)
 {
     std::string out;
     for (const Pending &p : pending) {
+        bool done, changed;
+        if (edit_in_place(doc, p.section.c_str(), p.key.c_str(), p.value.c_str(), done,
+                          changed) != Refusal::ok)
+            return false;
+        if (done)
+            continue;
         Change change;
         if (edit(doc, p.section.c_str(), p.key.c_str(), p.value.c_str(), out, &change) !=
             Refusal::ok)
             return false;
-        if (out != doc.data)
-            follow_edit(doc, std::move(out), change);
+        follow_edit(doc, std::move(out), change);
     }
     return true;
 }
@@ -472,13 +477,18 @@ int store(const std::string &path, const char *section, const char *key, const c
     }
     if (!e.may_write)
         return 0;
-    std::string out;
-    Change change;
-    if (edit(e.doc, section, key, value, out, &change) != Refusal::ok)
+    bool done, changed;
+    if (edit_in_place(e.doc, section, key, value, done, changed) != Refusal::ok)
         return 0;
-    if (out == e.doc.data && e.state == OnDisk::file)
-        return 1;
-    follow_edit(e.doc, std::move(out), change);
+    if (done && !changed)
+        return 1; // the value is there already (on disk, or in a pending write)
+    if (!done) {
+        std::string out;
+        Change change;
+        if (edit(e.doc, section, key, value, out, &change) != Refusal::ok)
+            return 0;
+        follow_edit(e.doc, std::move(out), change);
+    }
     e.pending.push_back({section, key, value});
     e.has_base = false;
     e.make_folder = e.make_folder || make_folder;

@@ -44,7 +44,8 @@ TEST(ProfileDocIndex, EverySectionAndAMissingOneAreFoundAtEveryTableSize)
         waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status)) << n << " sections: the lookup did not end";
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0)
-            << n << " sections (1: a section not found, 2: a missing one found, 3: table too small)";
+            << n << " sections (1: a section not found, 2: a missing one found, 3: table too "
+                     "small)";
     }
 }
 
@@ -69,8 +70,25 @@ void expect_same_as_fresh_parse(const profile::Doc &doc, const std::string &step
     }
 }
 
-// Applies one write to doc as the store does; the answer of the edit.
+// Applies one write to doc as the store does: in place where the key is there, else through a
+// new file. The answer of the edit.
 profile::Refusal apply(profile::Doc &doc, const char *section, const char *key, const char *value)
+{
+    bool done, changed;
+    profile::Refusal r = profile::edit_in_place(doc, section, key, value, done, changed);
+    if (r != profile::Refusal::ok || done)
+        return r;
+    std::string out;
+    profile::Change change;
+    r = profile::edit(doc, section, key, value, out, &change);
+    if (r == profile::Refusal::ok)
+        profile::follow_edit(doc, std::move(out), change);
+    return r;
+}
+
+// The same through edit and follow_edit alone, as a replace in place without edit_in_place.
+profile::Refusal apply_by_copy(profile::Doc &doc, const char *section, const char *key,
+                               const char *value)
 {
     std::string out;
     profile::Change change;
@@ -83,28 +101,33 @@ profile::Refusal apply(profile::Doc &doc, const char *section, const char *key, 
 TEST(ProfileDocEdit, AValueThatGrowsOrShrinksInPlaceLeavesEveryLaterSectionFindable)
 {
     const char *names[] = {"Shell", "KAV", "HTML", "LaTeX", "Pascal"};
-    for (const char *grown : {"a much longer value than before", ""}) {
-        profile::Doc doc;
-        profile::parse(doc, "[Shell]\nSource=x\n[KAV]\nApp=k\n; note\n[HTML]\nDestApp=h\n\n"
-                            "[LaTeX]\nParamSuf=.idx\n[Pascal]\n");
-        ASSERT_EQ(apply(doc, "Shell", "Source", grown), profile::Refusal::ok);
-        expect_same_as_fresh_parse(doc, "after the first edit");
-        // Each later section read and written: in place where the key is there, added where not.
-        for (const char *name : names) {
-            std::string step = std::string(name) + " after " + (*grown ? "growing" : "shrinking");
-            ASSERT_EQ(apply(doc, name, "New", "n"), profile::Refusal::ok) << step;
-            const profile::Line *line = profile::find_key(doc, name, "New");
-            ASSERT_NE(line, nullptr) << step;
-            EXPECT_EQ(profile::value_of(doc, *line), "n") << step;
-            ASSERT_EQ(apply(doc, name, "New", "longer n"), profile::Refusal::ok) << step;
-            expect_same_as_fresh_parse(doc, step);
-            // One section of each name: a write never adds a second one.
-            std::string header = "[" + std::string(name) + "]";
-            EXPECT_EQ(doc.data.find(header), doc.data.rfind(header)) << step << "\n" << doc.data;
+    for (auto write : {apply, apply_by_copy}) {
+        for (const char *grown : {"a much longer value than before", ""}) {
+            profile::Doc doc;
+            profile::parse(doc, "[Shell]\nSource=x\n[KAV]\nApp=k\n; note\n[HTML]\nDestApp=h\n\n"
+                                "[LaTeX]\nParamSuf=.idx\n[Pascal]\n");
+            ASSERT_EQ(write(doc, "Shell", "Source", grown), profile::Refusal::ok);
+            expect_same_as_fresh_parse(doc, "after the first edit");
+            // Each later section read and written: in place where the key is there, added
+            // where not.
+            for (const char *name : names) {
+                std::string step =
+                    std::string(name) + " after " + (*grown ? "growing" : "shrinking");
+                ASSERT_EQ(write(doc, name, "New", "n"), profile::Refusal::ok) << step;
+                const profile::Line *line = profile::find_key(doc, name, "New");
+                ASSERT_NE(line, nullptr) << step;
+                EXPECT_EQ(profile::value_of(doc, *line), "n") << step;
+                ASSERT_EQ(write(doc, name, "New", "longer n"), profile::Refusal::ok) << step;
+                expect_same_as_fresh_parse(doc, step);
+                // One section of each name: a write never adds a second one.
+                std::string header = "[" + std::string(name) + "]";
+                EXPECT_EQ(doc.data.find(header), doc.data.rfind(header))
+                    << step << "\n" << doc.data;
+            }
+            const profile::Line *source = profile::find_key(doc, "Shell", "Source");
+            ASSERT_NE(source, nullptr);
+            EXPECT_EQ(profile::value_of(doc, *source), grown);
         }
-        const profile::Line *source = profile::find_key(doc, "Shell", "Source");
-        ASSERT_NE(source, nullptr);
-        EXPECT_EQ(profile::value_of(doc, *source), grown);
     }
 }
 

@@ -253,7 +253,8 @@ TEST(ProfileReplace, TwoWritersLoseNoKey)
         std::string script = dir.file("script" + std::to_string(w));
         std::string lines;
         for (int i = 0; i < 500; i++)
-            lines += "W\t" + path + "\tS\tw" + std::to_string(w) + "k" + std::to_string(i) + "\tv\n";
+            lines += "W\t" + path + "\tS\tw" + std::to_string(w) + "k" + std::to_string(i) +
+                     "\tv\n";
         spit(script, lines);
         std::fflush(nullptr);
         pid_t pid = fork();

@@ -22,7 +22,8 @@ Outcome run_script(const std::string &dir, const std::string &file)
 {
     std::string err = dir + "/stderr";
     std::string cmd = "cd '" + dir + "' && HOME='" + dir + "' XDG_CONFIG_HOME='" + dir +
-                      "/config' XDG_RUNTIME_DIR='" + dir + "' '" KAVSH_BINARY_DIR "/kavsh-script' '" +
+                      "/config' XDG_RUNTIME_DIR='" + dir + "' '" KAVSH_BINARY_DIR
+                      "/kavsh-script' '" +
                       file + "' >/dev/null 2>'" + err + "'";
     int status = std::system(cmd.c_str());
     std::ifstream in(err);
