@@ -4,7 +4,8 @@
 //
 // --without-resource makes a resource (a number such as 1000, or a name) unfindable, to see the
 // start-up without it. Exit status: the program's exit code; 3 when the scenario ended while the
-// program still ran; 2 for a malformed scenario or an action that could not be played.
+// program still ran; 2 for a malformed scenario, one over 16 MiB, or an action that could not be
+// played.
 #include "platform/winsys/resources.h"
 #include "platform/script/script_frontend.h"
 
