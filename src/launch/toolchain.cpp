@@ -328,13 +328,11 @@ static int button_command(const TOOLBUTTON *b, const char *file, char cmd[CMDLIN
         if (b->tool->change_dir) {
             if (!anchored_name(name))
                 return 0;
-            char drive[SPLIT_DRIVE_SIZE], path[SPLIT_SIZE], base[SPLIT_SIZE], ext[SPLIT_SIZE];
-            fsplit(name, drive, path, base, ext);
-            if (drive[0] != '\0' || path[0] != '\0')
-                text_format(folder, sizeof folder, "%s%s", drive, path);
-            std::size_t n = std::strlen(folder);
-            if (n > 1 && folder[n - 1] == '/')
-                folder[n - 1] = '\0';
+            // The folder the start would use (tool_folder), else the current one.
+            char dir[256];
+            tool_folder(name, dir);
+            if (dir[0] != '\0')
+                text_copy(folder, dir);
         }
         if (b->tool->unix_switch && is_true(fc.*(b->tool->unix_switch)))
             backslash2slash(name);
