@@ -275,3 +275,6 @@ UINT WinExec(const char *cmdLine, UINT cmdShow);
 void SetRunDestination(const char *dest);
 // TRUE while a converter run started on the file dest names is still going.
 BOOL IsDestinationBusy(const char *dest);
+// kavsh's own, for the run display: what a person can do after a start that failed, shown after
+// its reason, in the interface's language (null or "": nothing).
+void SetFailedStartHint(const char *text);

@@ -1,6 +1,7 @@
 #include "ui/language.h"
 
 #include "core/state.h"
+#include "launch/pickers.h"
 #include "ui/dialog.h"
 
 static const char caption[] = "KAV Shell";
@@ -34,6 +35,8 @@ void adjust_lang(HWND hWnd)
         SetDlgItemText(hWnd, t.id, guilang == 0 ? t.german : t.english);
     // The platform's own texts (box buttons, file dialogs, menus) follow the same language.
     SetThreadUILanguage(guilang == 0 ? LANGID_GERMAN : LANGID_ENGLISH);
+    // After a start that failed, the run display says how to choose another program.
+    SetFailedStartHint(hint_choose_another());
     UpdateWindow(hWnd);
 }
 

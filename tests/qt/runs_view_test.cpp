@@ -83,16 +83,12 @@ TEST(StatusLine, ShowsTheLatestRunAndAFailureInTheErrorColour)
             << status_text()->text().toStdString();
         EXPECT_NE(status_text()->palette().color(QPalette::WindowText), normal);
 
+        // A failed start carries the program's hint of how to choose another program.
+        const QString en = QString::fromUtf8(
+            "kav386: doc.k — could not start: path not found — To choose another program, open "
+            "the button's context menu (right mouse button or menu key).");
         EXPECT_LT(WinExec("/kavsh-no-such-folder/kav386 doc.k", SW_SHOW), 32u);
-        EXPECT_TRUE(status_reads(QString::fromUtf8("kav386: doc.k — could not start: path not found")))
-            << status_text()->text().toStdString();
-        // A failed start may carry a hint of what to do.
-        kavsh_qt::set_failed_start_hint([](bool de) { return QString(de ? "Hinweis" : "hint"); });
-        EXPECT_LT(WinExec("/kavsh-no-such-folder/kav386 doc.k", SW_SHOW), 32u);
-        EXPECT_TRUE(status_reads(QString::fromUtf8("kav386: doc.k — could not start: path not found — hint")))
-            << status_text()->text().toStdString();
-        kavsh_qt::set_failed_start_hint(nullptr);
-        EXPECT_LT(WinExec("/kavsh-no-such-folder/kav386 doc.k", SW_SHOW), 32u);
+        EXPECT_TRUE(status_reads(en)) << status_text()->text().toStdString();
 
         // German once the interface is German (and English again after, for the next test).
         auto choose_language = [](QMessageBox::StandardButton answer) {
@@ -104,11 +100,13 @@ TEST(StatusLine, ShowsTheLatestRunAndAFailureInTheErrorColour)
             qt_test::click(qt_test::control(1303));
         };
         choose_language(QMessageBox::Yes);
-        EXPECT_TRUE(status_reads(QString::fromUtf8("kav386: doc.k — konnte nicht starten: Pfad nicht gefunden")))
+        EXPECT_TRUE(status_reads(QString::fromUtf8(
+            "kav386: doc.k — konnte nicht starten: Pfad nicht gefunden — Ein anderes Programm wählt "
+            "das Kontextmenü der Schaltfläche (rechte Maustaste oder Menütaste).")))
             << status_text()->text().toStdString();
         EXPECT_EQ(dlg->findChild<QPushButton *>("kavsh-status-runs")->text(), QString::fromUtf8("Läufe…"));
         choose_language(QMessageBox::No);
-        EXPECT_TRUE(status_reads(QString::fromUtf8("kav386: doc.k — could not start: path not found")));
+        EXPECT_TRUE(status_reads(en)) << status_text()->text().toStdString();
         loader_wait_started(5000);
     });
 }

@@ -206,6 +206,7 @@ UINT start_program(RunInfo &run, int &outFd, const char *folder)
 
 void (*observer_)(const char *, const char *, UINT) = nullptr;
 std::string next_destination_; // SetRunDestination's file for the next start, absolute
+std::string failed_start_hint_; // SetFailedStartHint's text
 
 }
 
@@ -253,6 +254,10 @@ UINT WinExecIn(const char *cmdLine, UINT, const char *folder)
         observer_(run.cmdLine.c_str(), cwd, code);
     return code;
 }
+
+void SetFailedStartHint(const char *text) { failed_start_hint_ = text ? text : ""; }
+
+std::string loader_failed_start_hint() { return failed_start_hint_; }
 
 void SetRunDestination(const char *dest)
 {

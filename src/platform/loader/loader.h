@@ -40,3 +40,6 @@ void loader_set_observer(void (*observer)(const char *cmdLine, const char *cwd, 
 // Waits up to timeout_ms for every program started so far to end, reaping each; 1 when all have
 // ended, 0 when some still run at the timeout.
 int loader_wait_started(int timeout_ms);
+
+// The text SetFailedStartHint last set ("" when none), for the front ends' run display.
+std::string loader_failed_start_hint();

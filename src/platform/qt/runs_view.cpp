@@ -2,6 +2,7 @@
 
 #include "platform/qt/accessible.h"
 
+#include "platform/loader/loader.h"
 #include "platform/loader/run_store.h"
 #include "platform/loader/runs.h"
 #include "platform/qt/metrics.h"
@@ -99,8 +100,6 @@ QString state_text(const RunInfo &r, bool de)
 }
 
 QColor error_colour() { return QColor(0xb0, 0x00, 0x00); }
-
-QString (*g_failed_start_hint)(bool german) = nullptr;
 
 // ---- The runs window -------------------------------------------------------------------------
 
@@ -279,8 +278,9 @@ private:
             const RunInfo &latest = runs.back();
             running_ = latest.state == RunState::Running;
             QString text = run_title(latest) + " — " + state_text(latest, de);
-            if (latest.state == RunState::NotStarted && g_failed_start_hint)
-                text += " — " + g_failed_start_hint(de);
+            const std::string hint = loader_failed_start_hint();
+            if (latest.state == RunState::NotStarted && !hint.empty())
+                text += " — " + QString::fromStdString(hint);
             text_->setText(text);
             text_->setToolTip(printable_output(latest.cmdLine));
             QPalette p = text_->palette();
@@ -346,7 +346,6 @@ private:
 
 } // namespace
 
-void set_failed_start_hint(QString (*hint)(bool german)) { g_failed_start_hint = hint; }
 
 void attach_status_line(QWidget *dialogWindow, HWND dialog)
 {

@@ -10,7 +10,8 @@
 // shows the selected run's command line, folder and output as selectable text; control
 // characters and bytes that are no UTF-8 are shown as visible symbols, never acted on. The record
 // is polled a few times a second on the dialog's thread, so nothing crosses threads. Texts follow
-// the interface language, which the line reads from the dialog's Language button.
+// the interface language, which the line reads from the dialog's Language button. After a start
+// that failed, the line adds the program's hint of what to do (SetFailedStartHint).
 #pragma once
 
 #include "platform/winsys/frontend.h"
@@ -25,10 +26,6 @@ namespace kavsh_qt {
 void attach_status_line(QWidget *dialogWindow, HWND dialog);
 // The height the status line adds below the template's area of that window (0 when none).
 int status_line_height(const QWidget *dialogWindow);
-
-// A hint the status line adds after a start that failed ("right-click the button to choose
-// another program"), in the interface's language; null (the default): none.
-void set_failed_start_hint(QString (*hint)(bool german));
 
 // Run output as safe text: bytes that are no UTF-8 become U+FFFD, control characters other than
 // line break and tab their visible symbols (U+2400 ...), so nothing reaches the screen as a
