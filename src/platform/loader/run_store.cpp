@@ -1,6 +1,8 @@
 // The run record on disk: runs.jsonl and the output files, trimmed to the newest runs.
 #include "platform/loader/run_store.h"
 
+#include "platform/os/fd_write.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -90,20 +92,6 @@ bool make_folder(const std::string &folder)
 }
 
 } // namespace
-
-bool write_all(int fd, const std::string &bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 namespace {
 

@@ -24,5 +24,3 @@ std::string run_json_line(const RunInfo &run, const std::string &outputFile);
 // newest RUNS_KEPT. On success sets run.outputFile and answers true.
 bool run_store(const std::string &folder, RunInfo &run);
 
-// Writes all of bytes to fd, on through interruptions; false when the write fails.
-bool write_all(int fd, const std::string &bytes);

@@ -8,6 +8,7 @@
 #include "platform/loader/runs.h"
 
 #include "platform/loader/run_store.h"
+#include "platform/os/fd_write.h"
 #include "platform/loader/spawn.h"
 
 #include <algorithm>

@@ -1,6 +1,8 @@
 // The disk side of a profile: links, the write lock, the atomic replace, leftovers.
 #include "platform/profile/profile_disk.h"
 
+#include "platform/os/fd_write.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -53,21 +55,6 @@ mode_t current_umask()
         std::fclose(f);
     }
     return mask;
-}
-
-// Writes all of bytes to fd; false on any failure (errno tells).
-bool write_all(int fd, const std::string &bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // Copies the extended attributes of the file at from (and so its ACL) to fd. Only an ACL that
