@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -191,6 +192,11 @@ std::string folder()
         char tmpl[] = "/tmp/kavsh-fuzz-profile-XXXXXX";
         check(mkdtemp(tmpl) != nullptr);
         dir = tmpl;
+        // The profile, its locks and temporaries go with the folder when the fuzzer ends.
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+        });
     }
     return dir;
 }
