@@ -1,13 +1,22 @@
 // Start-up benchmark: kavsh (its instrumented copy kavsh-bench, the same program with the
-// benchmark's ready hook compiled in) against a minimal Qt 6 Widgets program showing one empty
-// dialog of the same size. Both run in turns on one private Xvfb display; each run lasts from fork until
-// the program's window is first shown and painted (the programs' benchmark hook reports that
-// through KAVSH_BENCH_READY_FD and then ends the process). Prints the median time to a visible
-// window and the median peak resident memory of each, and their ratios.
+// benchmark's ready hook compiled in) against the text window, a minimal Qt 6 Widgets program
+// that shows one line of text in a window of kavsh's size. Each run lasts from fork until the program's
+// window is first shown and its paint flushed (the programs' benchmark hook reports that through
+// KAVSH_BENCH_READY_FD and then ends the process); peak memory is the run's maximum resident set.
+// The programs run in interleaved rounds (each round runs every program once, who goes first
+// turning round by round), on a private Xvfb display and on a private headless weston
+// compositor, each where it is installed. For each display it prints every program's median and
+// interquartile range, and kavsh's ratios to the text window: the ratio of the medians and the
+// per-round ratios' median and interquartile range.
 //
-//   bench_startup [--runs N] [--kavsh PATH] [--minimal PATH] [--limit RATIO]
+//   bench_startup [--runs N] [--display x|wayland|both] [--kavsh PATH] [--text PATH]
+//                 [--compare PATH] [--desktop NAME] [--limit RATIO]
 //
-// Exit status 0 when both ratios are within the limit (default 1.15), 1 when not, 2 on error.
+// --compare runs a second kavsh (an earlier build, say) in the same rounds, so a change is
+// measured before and after side by side. --desktop sets XDG_CURRENT_DESKTOP for every program
+// (GNOME: the desktop whose platform theme plugin Qt would load).
+// Exit status 0 when kavsh's two ratios of medians are within the limit (default 1.03) on every
+// display measured, 1 when not, 2 on error.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -31,35 +40,88 @@
 
 namespace {
 
-struct Sample {
-    double ms;
-    long maxrss_kb;
-};
-
 using Clock = std::chrono::steady_clock;
 
-pid_t xvfb_pid = -1;
+struct Sample {
+    double ms;
+    double rss_kib;
+};
+
+struct Program {
+    const char *label;
+    std::string path;
+    std::vector<Sample> samples;
+};
+
+enum class Display { X, Wayland };
+
+pid_t server_pid = -1;
 std::string temp_root;
+
+void stop_server()
+{
+    if (server_pid > 0) {
+        kill(server_pid, SIGTERM);
+        waitpid(server_pid, nullptr, 0);
+        server_pid = -1;
+    }
+}
 
 void cleanup()
 {
-    if (xvfb_pid > 0) {
-        kill(xvfb_pid, SIGTERM);
-        waitpid(xvfb_pid, nullptr, 0);
-        xvfb_pid = -1;
-    }
+    stop_server();
     if (!temp_root.empty()) {
         const std::string cmd = "rm -rf '" + temp_root + "'";
         if (std::system(cmd.c_str()) != 0)
             std::fprintf(stderr, "bench_startup: could not remove %s\n", temp_root.c_str());
+        temp_root.clear();
     }
 }
 
-[[noreturn]] void fail(const char *what)
+[[noreturn]] void fail(const std::string &what)
 {
-    std::fprintf(stderr, "bench_startup: %s\n", what);
+    std::fprintf(stderr, "bench_startup: %s\n", what.c_str());
     cleanup();
     std::exit(2);
+}
+
+bool on_path(const char *tool)
+{
+    const char *path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos)
+            end = dirs.size();
+        const std::string file = dirs.substr(start, end - start) + "/" + tool;
+        if (end > start && access(file.c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Forks a display server with its output to /dev/null; the child runs prepare, then execs argv.
+template <class Prepare> void fork_server(const std::vector<std::string> &argv, Prepare prepare)
+{
+    server_pid = fork();
+    if (server_pid < 0)
+        fail("fork failed");
+    if (server_pid == 0) {
+        prepare();
+        const int devnull = open("/dev/null", O_WRONLY);
+        if (devnull >= 0) {
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+        }
+        std::vector<char *> args;
+        for (const std::string &a : argv)
+            args.push_back(const_cast<char *>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
 }
 
 // Starts Xvfb on a display number of its own choosing and answers ":N".
@@ -68,21 +130,9 @@ std::string start_xvfb()
     int p[2];
     if (pipe(p) != 0)
         fail("pipe failed");
-    xvfb_pid = fork();
-    if (xvfb_pid < 0)
-        fail("fork failed");
-    if (xvfb_pid == 0) {
-        close(p[0]);
-        const std::string fd = std::to_string(p[1]);
-        int devnull = open("/dev/null", O_WRONLY);
-        if (devnull >= 0) {
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-        }
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-               "-nolisten", "tcp", "-noreset", (char *)nullptr);
-        _exit(127);
-    }
+    fork_server({"Xvfb", "-displayfd", std::to_string(p[1]), "-screen", "0", "1280x1024x24",
+                 "-nolisten", "tcp", "-noreset"},
+                [&] { close(p[0]); });
     close(p[1]);
     std::string number;
     char c;
@@ -91,10 +141,27 @@ std::string start_xvfb()
         number += c;
     close(p[0]);
     if (number.empty())
-        fail("Xvfb did not start (is it installed?)");
+        fail("Xvfb did not start");
     return ":" + number;
 }
 
+// Starts weston's headless backend with its socket in runtime and answers the socket's path.
+std::string start_weston(const std::string &runtime)
+{
+    const std::string name = "bench-wayland";
+    fork_server({"weston", "--backend=headless-backend.so", "--socket=" + name, "--idle-time=0"},
+                [&] { setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1); });
+    const std::string socket = runtime + "/" + name;
+    for (int i = 0; i < 200; ++i) {
+        struct stat st;
+        if (stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+            return socket;
+        usleep(50000);
+    }
+    fail("weston did not start");
+}
+
+// Runs program once; false when it did not report a painted window within 20 s.
 bool run_once(const std::string &program, Sample *out)
 {
     int p[2];
@@ -107,7 +174,7 @@ bool run_once(const std::string &program, Sample *out)
     if (pid == 0) {
         close(p[0]);
         setenv("KAVSH_BENCH_READY_FD", std::to_string(p[1]).c_str(), 1);
-        int devnull = open("/dev/null", O_WRONLY);
+        const int devnull = open("/dev/null", O_WRONLY);
         if (devnull >= 0)
             dup2(devnull, 1);
         execl(program.c_str(), program.c_str(), (char *)nullptr);
@@ -128,15 +195,96 @@ bool run_once(const std::string &program, Sample *out)
     if (!ready)
         return false;
     out->ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
-    out->maxrss_kb = ru.ru_maxrss;
+    out->rss_kib = double(ru.ru_maxrss);
     return true;
 }
 
-template <class T> T median(std::vector<T> v)
+// The p-quantile of v (0 <= p <= 1), interpolated between neighbours.
+double quantile(std::vector<double> v, double p)
 {
     std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    const double at = p * double(v.size() - 1);
+    const size_t lo = size_t(at);
+    const size_t hi = std::min(lo + 1, v.size() - 1);
+    return v[lo] + (v[hi] - v[lo]) * (at - double(lo));
+}
+
+struct Spread {
+    double median, q1, q3;
+};
+
+Spread spread_of(const std::vector<double> &v)
+{
+    return {quantile(v, 0.5), quantile(v, 0.25), quantile(v, 0.75)};
+}
+
+std::vector<double> column(const Program &p, double Sample::*field)
+{
+    std::vector<double> out;
+    for (const Sample &s : p.samples)
+        out.push_back(s.*field);
+    return out;
+}
+
+// Per-round ratios of a's samples to b's.
+std::vector<double> ratios(const Program &a, const Program &b, double Sample::*field)
+{
+    std::vector<double> out;
+    for (size_t i = 0; i < a.samples.size() && i < b.samples.size(); ++i)
+        out.push_back(a.samples[i].*field / b.samples[i].*field);
+    return out;
+}
+
+void print_ratio_line(const Program &p, const Program &text, double limit, bool *ok)
+{
+    const double tm = spread_of(column(p, &Sample::ms)).median / spread_of(column(text, &Sample::ms)).median;
+    const double mm =
+        spread_of(column(p, &Sample::rss_kib)).median / spread_of(column(text, &Sample::rss_kib)).median;
+    const Spread tr = spread_of(ratios(p, text, &Sample::ms));
+    const Spread mr = spread_of(ratios(p, text, &Sample::rss_kib));
+    std::printf("  %-14s / text window: time %.3f (per round %.3f, IQR %.3f-%.3f), memory %.3f "
+                "(per round %.3f, IQR %.3f-%.3f)%s\n",
+                p.label, tm, tr.median, tr.q1, tr.q3, mm, mr.median, mr.q1, mr.q3,
+                ok && (tm > limit || mm > limit) ? "  OVER LIMIT" : "");
+    if (ok && (tm > limit || mm > limit))
+        *ok = false;
+}
+
+// Measures every program on one display (already in the environment); false when kavsh is over
+// the limit there.
+bool measure(const char *displayName, std::vector<Program> &programs, int runs, double limit)
+{
+    Sample s{};
+    for (Program &p : programs)
+        p.samples.clear();
+    // Two warm-up rounds fill the page cache and the server's caches for every program.
+    for (int i = 0; i < 2; ++i)
+        for (Program &p : programs)
+            if (!run_once(p.path, &s))
+                fail(std::string(p.label) + " did not show its window on " + displayName);
+    const size_t n = programs.size();
+    for (int i = 0; i < runs; ++i) {
+        for (size_t k = 0; k < n; ++k) {
+            Program &p = programs[(size_t(i) + k) % n];
+            if (!run_once(p.path, &s))
+                fail(std::string(p.label) + " did not show its window on " + displayName);
+            p.samples.push_back(s);
+        }
+    }
+    const char *desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    std::printf("%s, %d interleaved rounds, XDG_CURRENT_DESKTOP %s\n", displayName, runs,
+                desktop ? desktop : "unset");
+    std::printf("  %-14s   first paint, ms: median (IQR)   peak memory, KiB: median (IQR)\n", "");
+    for (const Program &p : programs) {
+        const Spread t = spread_of(column(p, &Sample::ms)), m = spread_of(column(p, &Sample::rss_kib));
+        std::printf("  %-14s   %6.1f (%.1f-%.1f)             %7.0f (%.0f-%.0f)\n", p.label, t.median,
+                    t.q1, t.q3, m.median, m.q1, m.q3);
+    }
+    bool ok = true;
+    print_ratio_line(programs[1], programs[0], limit, &ok);
+    for (size_t k = 2; k < n; ++k)
+        print_ratio_line(programs[k], programs[0], limit, nullptr);
+    return ok;
 }
 
 } // namespace
@@ -144,31 +292,44 @@ template <class T> T median(std::vector<T> v)
 int main(int argc, char **argv)
 {
     int runs = 41;
-    double limit = 1.15;
-    std::string kavsh = KAVSH_PROGRAM;
-    std::string minimal = MINIMAL_PROGRAM;
+    double limit = 1.03;
+    std::string displays = "both";
+    std::string kavsh = KAVSH_PROGRAM, text = MINIMAL_PROGRAM, compare, desktop;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--runs" && i + 1 < argc)
+        const bool value = i + 1 < argc;
+        if (a == "--runs" && value)
             runs = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--kavsh" && i + 1 < argc)
+        else if (a == "--display" && value)
+            displays = argv[++i];
+        else if (a == "--kavsh" && value)
             kavsh = argv[++i];
-        else if (a == "--minimal" && i + 1 < argc)
-            minimal = argv[++i];
-        else if (a == "--limit" && i + 1 < argc)
+        else if (a == "--text" && value)
+            text = argv[++i];
+        else if (a == "--compare" && value)
+            compare = argv[++i];
+        else if (a == "--desktop" && value)
+            desktop = argv[++i];
+        else if (a == "--limit" && value)
             limit = std::atof(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: %s [--runs N] [--kavsh PATH] [--minimal PATH] [--limit R]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--runs N] [--display x|wayland|both] [--kavsh PATH] [--text PATH]\n"
+                         "       [--compare PATH] [--desktop NAME] [--limit RATIO]\n",
                          argv[0]);
             return 2;
         }
     }
-    if (kavsh.empty() || access(kavsh.c_str(), X_OK) != 0)
-        fail("kavsh-bench program not found; pass --kavsh PATH");
-    if (access(minimal.c_str(), X_OK) != 0)
-        fail("minimal program not found; pass --minimal PATH");
+    if (displays != "x" && displays != "wayland" && displays != "both")
+        fail("--display takes x, wayland or both");
+    std::vector<Program> programs = {{"text window", text, {}}, {"kavsh", kavsh, {}}};
+    if (!compare.empty())
+        programs.push_back({"kavsh compared", compare, {}});
+    for (const Program &p : programs)
+        if (p.path.empty() || access(p.path.c_str(), X_OK) != 0)
+            fail(std::string(p.label) + " program not found; pass its path");
 
-    // A profile folder and runtime folder of the benchmark's own: no user's settings are read.
+    // Folders of the benchmark's own: no user's settings are read, nothing is left behind.
     char tmpl[] = "/tmp/kavsh-bench-XXXXXX";
     if (!mkdtemp(tmpl))
         fail("mkdtemp failed");
@@ -178,39 +339,44 @@ int main(int argc, char **argv)
     mkdir(runtime.c_str(), 0700);
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    unsetenv("QT_QPA_PLATFORM");
-    unsetenv("WAYLAND_DISPLAY");
-    setenv("DISPLAY", start_xvfb().c_str(), 1);
+    if (desktop.empty())
+        unsetenv("XDG_CURRENT_DESKTOP");
+    else
+        setenv("XDG_CURRENT_DESKTOP", desktop.c_str(), 1);
 
-    std::vector<double> kt, mt;
-    std::vector<long> km, mm;
-    Sample s{};
-    // Two warm-up pairs fill the page cache and the X server's font caches for both.
-    for (int i = 0; i < 2; ++i)
-        if (!run_once(minimal, &s) || !run_once(kavsh, &s))
-            fail("a warm-up run did not show its window");
-    for (int i = 0; i < runs; ++i) {
-        // Alternate who goes first, so neither always profits from the other's warm caches.
-        const bool kavshFirst = i % 2;
-        for (int k = 0; k < 2; ++k) {
-            const bool isKavsh = (k == 0) == kavshFirst;
-            if (!run_once(isKavsh ? kavsh : minimal, &s))
-                fail(isKavsh ? "kavsh did not show its window" : "minimal program did not show its window");
-            (isKavsh ? kt : mt).push_back(s.ms);
-            (isKavsh ? km : mm).push_back(s.maxrss_kb);
+    bool ok = true, measured = false;
+    if (displays != "wayland") {
+        if (on_path("Xvfb")) {
+            unsetenv("WAYLAND_DISPLAY");
+            setenv("QT_QPA_PLATFORM", "xcb", 1);
+            setenv("DISPLAY", start_xvfb().c_str(), 1);
+            ok = measure("X (Xvfb)", programs, runs, limit) && ok;
+            measured = true;
+            stop_server();
+        } else if (displays == "x") {
+            fail("Xvfb is not installed");
+        } else {
+            std::printf("X: Xvfb is not installed, not measured\n");
+        }
+    }
+    if (displays != "x") {
+        if (on_path("weston")) {
+            unsetenv("DISPLAY");
+            setenv("QT_QPA_PLATFORM", "wayland", 1);
+            setenv("WAYLAND_DISPLAY", start_weston(runtime).c_str(), 1);
+            ok = measure("Wayland (weston, headless)", programs, runs, limit) && ok;
+            measured = true;
+            stop_server();
+        } else if (displays == "wayland") {
+            fail("weston is not installed");
+        } else {
+            std::printf("Wayland: weston is not installed, not measured\n");
         }
     }
     cleanup();
-
-    const double ktm = median(kt), mtm = median(mt);
-    const long kmm = median(km), mmm = median(mm);
-    const double timeRatio = ktm / mtm, memRatio = double(kmm) / double(mmm);
-    std::printf("runs: %d pairs\n", runs);
-    std::printf("time to visible window, median: kavsh %.1f ms, minimal %.1f ms, ratio %.3f\n",
-                ktm, mtm, timeRatio);
-    std::printf("peak resident memory, median:   kavsh %ld KiB, minimal %ld KiB, ratio %.3f\n",
-                kmm, mmm, memRatio);
-    const bool ok = timeRatio <= limit && memRatio <= limit;
-    std::printf("%s (limit %.2f for both ratios)\n", ok ? "within limit" : "OVER LIMIT", limit);
+    if (!measured)
+        return 2;
+    std::printf("%s (limit %.2f for kavsh's ratios of medians)\n", ok ? "within limit" : "OVER LIMIT",
+                limit);
     return ok ? 0 : 1;
 }
