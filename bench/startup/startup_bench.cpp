@@ -12,8 +12,8 @@
 //   bench_startup [--runs N] [--display x|wayland|both] [--kavsh PATH] [--text PATH]
 //                 [--compare PATH] [--desktop NAME] [--limit RATIO]
 //
-// --compare runs a second kavsh (an earlier build, say) in the same rounds, so a change is
-// measured before and after side by side. --desktop sets XDG_CURRENT_DESKTOP for every program
+// --compare (repeatable) runs another kavsh (an earlier build, say) in the same rounds, labelled
+// by its file name, so a change is measured before and after side by side. --desktop sets XDG_CURRENT_DESKTOP for every program
 // (GNOME: the desktop whose platform theme plugin Qt would load).
 // Exit status 0 when kavsh's two ratios of medians are within the limit (default 1.03) on every
 // display measured, 1 when not, 2 on error.
@@ -48,7 +48,7 @@ struct Sample {
 };
 
 struct Program {
-    const char *label;
+    std::string label;
     std::string path;
     std::vector<Sample> samples;
 };
@@ -174,9 +174,13 @@ bool run_once(const std::string &program, Sample *out)
     if (pid == 0) {
         close(p[0]);
         setenv("KAVSH_BENCH_READY_FD", std::to_string(p[1]).c_str(), 1);
+        // Quiet: a theme plugin's warnings would flood the table. A program that does not show
+        // its window is best run by hand to see why.
         const int devnull = open("/dev/null", O_WRONLY);
-        if (devnull >= 0)
+        if (devnull >= 0) {
             dup2(devnull, 1);
+            dup2(devnull, 2);
+        }
         execl(program.c_str(), program.c_str(), (char *)nullptr);
         _exit(127);
     }
@@ -244,7 +248,7 @@ void print_ratio_line(const Program &p, const Program &text, double limit, bool 
     const Spread mr = spread_of(ratios(p, text, &Sample::rss_kib));
     std::printf("  %-14s / text window: time %.3f (per round %.3f, IQR %.3f-%.3f), memory %.3f "
                 "(per round %.3f, IQR %.3f-%.3f)%s\n",
-                p.label, tm, tr.median, tr.q1, tr.q3, mm, mr.median, mr.q1, mr.q3,
+                p.label.c_str(), tm, tr.median, tr.q1, tr.q3, mm, mr.median, mr.q1, mr.q3,
                 ok && (tm > limit || mm > limit) ? "  OVER LIMIT" : "");
     if (ok && (tm > limit || mm > limit))
         *ok = false;
@@ -261,13 +265,13 @@ bool measure(const char *displayName, std::vector<Program> &programs, int runs, 
     for (int i = 0; i < 2; ++i)
         for (Program &p : programs)
             if (!run_once(p.path, &s))
-                fail(std::string(p.label) + " did not show its window on " + displayName);
+                fail(p.label + " did not show its window on " + displayName);
     const size_t n = programs.size();
     for (int i = 0; i < runs; ++i) {
         for (size_t k = 0; k < n; ++k) {
             Program &p = programs[(size_t(i) + k) % n];
             if (!run_once(p.path, &s))
-                fail(std::string(p.label) + " did not show its window on " + displayName);
+                fail(p.label + " did not show its window on " + displayName);
             p.samples.push_back(s);
         }
     }
@@ -277,7 +281,7 @@ bool measure(const char *displayName, std::vector<Program> &programs, int runs, 
     std::printf("  %-14s   first paint, ms: median (IQR)   peak memory, KiB: median (IQR)\n", "");
     for (const Program &p : programs) {
         const Spread t = spread_of(column(p, &Sample::ms)), m = spread_of(column(p, &Sample::rss_kib));
-        std::printf("  %-14s   %6.1f (%.1f-%.1f)             %7.0f (%.0f-%.0f)\n", p.label, t.median,
+        std::printf("  %-14s   %6.1f (%.1f-%.1f)             %7.0f (%.0f-%.0f)\n", p.label.c_str(), t.median,
                     t.q1, t.q3, m.median, m.q1, m.q3);
     }
     bool ok = true;
@@ -294,7 +298,8 @@ int main(int argc, char **argv)
     int runs = 41;
     double limit = 1.03;
     std::string displays = "both";
-    std::string kavsh = KAVSH_PROGRAM, text = MINIMAL_PROGRAM, compare, desktop;
+    std::string kavsh = KAVSH_PROGRAM, text = MINIMAL_PROGRAM, desktop;
+    std::vector<std::string> compare;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool value = i + 1 < argc;
@@ -307,7 +312,7 @@ int main(int argc, char **argv)
         else if (a == "--text" && value)
             text = argv[++i];
         else if (a == "--compare" && value)
-            compare = argv[++i];
+            compare.push_back(argv[++i]);
         else if (a == "--desktop" && value)
             desktop = argv[++i];
         else if (a == "--limit" && value)
@@ -323,11 +328,11 @@ int main(int argc, char **argv)
     if (displays != "x" && displays != "wayland" && displays != "both")
         fail("--display takes x, wayland or both");
     std::vector<Program> programs = {{"text window", text, {}}, {"kavsh", kavsh, {}}};
-    if (!compare.empty())
-        programs.push_back({"kavsh compared", compare, {}});
+    for (const std::string &c : compare)
+        programs.push_back({c.substr(c.find_last_of('/') + 1), c, {}});
     for (const Program &p : programs)
         if (p.path.empty() || access(p.path.c_str(), X_OK) != 0)
-            fail(std::string(p.label) + " program not found; pass its path");
+            fail(p.label + " program not found; pass its path");
 
     // Folders of the benchmark's own: no user's settings are read, nothing is left behind.
     char tmpl[] = "/tmp/kavsh-bench-XXXXXX";

@@ -6,6 +6,7 @@
 #include "platform/qt/display_check.h"
 #include "platform/qt/qt_frontend.h"
 #include "platform/qt/session.h"
+#include "platform/qt/startup_speed.h"
 #include "platform/qt/widgets.h"
 
 #ifdef KAVSH_BENCH_HOOK
@@ -46,7 +47,9 @@ int main(int argc, char **argv)
     // WM_CLASS the program's name, which the entry gives as its StartupWMClass.
     QApplication::setApplicationName(QStringLiteral("kavsh"));
     QApplication::setDesktopFileName(QStringLiteral("io.github.kavsh.kavsh"));
+    kavsh_qt::before_application();
     QApplication app(qtArgc, qtArgv);
+    kavsh_qt::after_application();
     kavsh_qt::release_display_probe();
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setPalette(kavsh_qt::steel_palette());

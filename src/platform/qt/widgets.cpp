@@ -1,6 +1,7 @@
 #include "platform/qt/widgets.h"
 
 #include "platform/qt/registry.h"
+#include "platform/qt/startup_speed.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -43,12 +44,7 @@ void set_window_icon_later(QWidget *window, HWND hwnd)
             return;
         HWND owner = ws_owner(hwnd);
         HICON icon = ws_class_icon(owner ? owner : hwnd);
-        QIcon qicon;
-        for (const IconImage &img : ws_icon_images(icon)) {
-            QPixmap pm;
-            if (pm.loadFromData(img.png, uint(img.length), "PNG"))
-                qicon.addPixmap(pm);
-        }
+        const QIcon qicon = window_icon(ws_icon_images(icon));
         if (!qicon.isNull())
             guard->setWindowIcon(qicon);
     });
