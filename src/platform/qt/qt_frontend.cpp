@@ -8,6 +8,7 @@
 #include "platform/qt/metrics.h"
 #include "platform/qt/registry.h"
 #include "platform/qt/runs_view.h"
+#include "platform/qt/startup_speed.h"
 #include "platform/qt/widgets.h"
 
 #include "platform/os/handover.h"
@@ -28,7 +29,7 @@ bool g_stopped = false;
 void (*g_first_shown)(QWidget *) = nullptr;
 
 // The dialog font: the template's, stepped down where the dialog would not fit the screen.
-// Chosen when the window system first asks for the base units.
+// Chosen when the window system first asks for the base units, and then the application font.
 QFont g_dialogFont;
 bool g_fontChosen = false;
 
@@ -36,12 +37,15 @@ const QFont &chosen_dialog_font()
 {
     if (!g_fontChosen) {
         g_fontChosen = true;
+        fonts_ready();
         int cx = 0, cy = 0;
         const QScreen *screen = QGuiApplication::primaryScreen();
         if (ws_dialog_template_size(&cx, &cy) && screen)
             g_dialogFont = fitting_dialog_font("MS Sans Serif", 8, cx, cy, screen->availableGeometry().size());
         else
             g_dialogFont = dialog_font("MS Sans Serif", 8);
+        // Every widget, box and file dialog takes it: none lays out its text in another first.
+        QApplication::setFont(g_dialogFont);
     }
     return g_dialogFont;
 }

@@ -22,6 +22,27 @@ namespace {
 // not be destroyed at exit.
 std::thread *g_fontconfigWarmup = nullptr;
 
+#ifdef KAVSH_HAVE_FONTCONFIG
+// Loads fontconfig's configuration and walks every font of its caches once, as Qt's font
+// database does when it first fills itself: the cache pages are then in memory for the main
+// thread.
+void warm_up_fontconfig()
+{
+    if (!FcInit())
+        return;
+    FcPattern *all = FcPatternCreate();
+    FcObjectSet *fields = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FILE, FC_CHARSET, FC_LANG, nullptr);
+    if (all && fields) {
+        if (FcFontSet *fonts = FcFontList(nullptr, all, fields))
+            FcFontSetDestroy(fonts);
+    }
+    if (fields)
+        FcObjectSetDestroy(fields);
+    if (all)
+        FcPatternDestroy(all);
+}
+#endif
+
 } // namespace
 
 void before_application()
@@ -30,21 +51,22 @@ void before_application()
     // bring in GTK); kavsh sets its own palette and font, and its file dialog is Qt's own.
     QGuiApplication::setDesktopSettingsAware(false);
 #ifdef KAVSH_HAVE_FONTCONFIG
-    // Reading the font configuration and the font cache is the larger part of measuring the
+    // Reading the font configuration and the font caches is the larger part of measuring the
     // dialog font; it is thread-safe and needs nothing of Qt.
     if (!g_fontconfigWarmup)
-        g_fontconfigWarmup = new std::thread([] { FcInit(); });
+        g_fontconfigWarmup = new std::thread(warm_up_fontconfig);
 #endif
 }
 
-void after_application()
+void after_application() { QApplication::setFont(dialog_font("MS Sans Serif", 8)); }
+
+void fonts_ready()
 {
     if (g_fontconfigWarmup) {
         g_fontconfigWarmup->join();
         delete g_fontconfigWarmup;
         g_fontconfigWarmup = nullptr;
     }
-    QApplication::setFont(dialog_font("MS Sans Serif", 8));
 }
 
 QIcon window_icon(const std::vector<IconImage> &images)

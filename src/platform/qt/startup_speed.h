@@ -3,10 +3,11 @@
 //                          draws its own look and uses Qt's own file dialog), and fontconfig's
 //                          first initialisation starts on a helper thread, in parallel with
 //                          Qt's own start.
-//   after_application()    right after: the helper is joined (before any font is measured), and
-//                          the dialog font becomes the application font, so no widget lays out
-//                          its text in a second font first; message boxes and the file dialog
-//                          show in the dialog's font, as the dialog does.
+//   after_application()    right after: the template's dialog font becomes the application
+//                          font (the front end sets the font it chooses for the screen once it
+//                          has measured it), so no widget lays out its text in a second font
+//                          first; message boxes and the file dialog show in the dialog's font.
+//   fonts_ready()          before the first font is measured: the helper is joined.
 // Neither changes the environment, which the programs kavsh starts inherit. A platform theme the
 // user names in QT_QPA_PLATFORMTHEME is still loaded.
 #pragma once
@@ -21,6 +22,7 @@ namespace kavsh_qt {
 
 void before_application();
 void after_application();
+void fonts_ready();
 
 // The largest icon image a window needs: title bars, task bars and window switchers ask for
 // 16 to 48 pixels. Larger images stay undecoded.
