@@ -125,6 +125,8 @@ struct ThemeCase {
     bool loaded;
 };
 
+void PrintTo(const ThemeCase &c, std::ostream *os) { *os << c.name; }
+
 class ThemePlugin : public ::testing::TestWithParam<ThemeCase> {};
 
 TEST_P(ThemePlugin, LoadsOnlyWhenTheUserNamesOne)
