@@ -22,27 +22,6 @@ namespace {
 // not be destroyed at exit.
 std::thread *g_fontconfigWarmup = nullptr;
 
-#ifdef KAVSH_HAVE_FONTCONFIG
-// Loads fontconfig's configuration and walks every font of its caches once, as Qt's font
-// database does when it first fills itself: the cache pages are then in memory for the main
-// thread.
-void warm_up_fontconfig()
-{
-    if (!FcInit())
-        return;
-    FcPattern *all = FcPatternCreate();
-    FcObjectSet *fields = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FILE, FC_CHARSET, FC_LANG, nullptr);
-    if (all && fields) {
-        if (FcFontSet *fonts = FcFontList(nullptr, all, fields))
-            FcFontSetDestroy(fonts);
-    }
-    if (fields)
-        FcObjectSetDestroy(fields);
-    if (all)
-        FcPatternDestroy(all);
-}
-#endif
-
 } // namespace
 
 void before_application()
@@ -52,9 +31,10 @@ void before_application()
     QGuiApplication::setDesktopSettingsAware(false);
 #ifdef KAVSH_HAVE_FONTCONFIG
     // Reading the font configuration and the font caches is the larger part of measuring the
-    // dialog font; it is thread-safe and needs nothing of Qt.
+    // dialog font; it is thread-safe and needs nothing of Qt. Only the initialisation: walking
+    // every font as well kept the main thread waiting longer than it saved.
     if (!g_fontconfigWarmup)
-        g_fontconfigWarmup = new std::thread(warm_up_fontconfig);
+        g_fontconfigWarmup = new std::thread([] { FcInit(); });
 #endif
 }
 
