@@ -4,8 +4,10 @@
 #include "harness.h"
 
 #include "platform/qt/metrics.h"
+#include "platform/qt/registry.h"
 #include "platform/qt/startup_speed.h"
 #include "platform/win.h"
+#include "resource.h"
 
 #include <QApplication>
 #include <QFile>
@@ -76,7 +78,7 @@ TEST(WindowIcon, LeavesOutImagesThatDoNotDecode)
         EXPECT_EQ(int(kavsh_qt::window_icon(c.images).availableSizes().size()), c.expectedCount) << c.name;
 }
 
-TEST(DialogFont, MessageBoxesAndTheFileDialogShowInIt)
+TEST(DialogFont, BoxesBeforeTheDialogShowInTheTemplatesFont)
 {
     kavsh_qt::after_application();
     const QFont dialogFont = kavsh_qt::dialog_font("MS Sans Serif", 8);
@@ -84,6 +86,20 @@ TEST(DialogFont, MessageBoxesAndTheFileDialogShowInIt)
     QFileDialog files;
     EXPECT_EQ(box.font(), dialogFont) << box.font().toString().toStdString();
     EXPECT_EQ(files.font(), dialogFont) << files.font().toString().toStdString();
+}
+
+TEST(DialogFont, BoxesTheFileDialogAndEveryControlShowInTheDialogsFont)
+{
+    qt_test::run_kavsh([] {
+        const QFont dialogFont = kavsh_qt::widget_for(qt_test::dialog())->font();
+        QMessageBox box;
+        QFileDialog files;
+        EXPECT_EQ(QApplication::font(), dialogFont) << QApplication::font().toString().toStdString();
+        EXPECT_EQ(box.font(), dialogFont);
+        EXPECT_EQ(files.font(), dialogFont);
+        for (int id : {IDC_SOURCE_EDIT, IDC_CONVERT, IDC_FMT_HTML})
+            EXPECT_EQ(qt_test::control(id)->font(), dialogFont) << id;
+    });
 }
 
 // Runs kavsh on a private X server in a GNOME session until its window shows, and answers how
