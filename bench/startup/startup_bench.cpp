@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,6 @@ struct Program {
     std::string path;
     std::vector<Sample> samples;
 };
-
-enum class Display { X, Wayland };
 
 pid_t server_pid = -1;
 std::string temp_root;
@@ -349,34 +348,39 @@ int main(int argc, char **argv)
     else
         setenv("XDG_CURRENT_DESKTOP", desktop.c_str(), 1);
 
+    // Each display server where it is installed; one named with --display must be there.
+    struct Target {
+        const char *option, *server, *title;
+        std::function<void()> connect; // starts the server and points the programs at it
+    };
+    const Target targets[] = {
+        {"x", "Xvfb", "X (Xvfb)",
+         [] {
+             unsetenv("WAYLAND_DISPLAY");
+             setenv("QT_QPA_PLATFORM", "xcb", 1);
+             setenv("DISPLAY", start_xvfb().c_str(), 1);
+         }},
+        {"wayland", "weston", "Wayland (weston, headless)",
+         [&] {
+             unsetenv("DISPLAY");
+             setenv("QT_QPA_PLATFORM", "wayland", 1);
+             setenv("WAYLAND_DISPLAY", start_weston(runtime).c_str(), 1);
+         }},
+    };
     bool ok = true, measured = false;
-    if (displays != "wayland") {
-        if (on_path("Xvfb")) {
-            unsetenv("WAYLAND_DISPLAY");
-            setenv("QT_QPA_PLATFORM", "xcb", 1);
-            setenv("DISPLAY", start_xvfb().c_str(), 1);
-            ok = measure("X (Xvfb)", programs, runs, limit) && ok;
-            measured = true;
-            stop_server();
-        } else if (displays == "x") {
-            fail("Xvfb is not installed");
-        } else {
-            std::printf("X: Xvfb is not installed, not measured\n");
+    for (const Target &t : targets) {
+        if (displays != "both" && displays != t.option)
+            continue;
+        if (!on_path(t.server)) {
+            if (displays == t.option)
+                fail(std::string(t.server) + " is not installed");
+            std::printf("%s: %s is not installed, not measured\n", t.title, t.server);
+            continue;
         }
-    }
-    if (displays != "x") {
-        if (on_path("weston")) {
-            unsetenv("DISPLAY");
-            setenv("QT_QPA_PLATFORM", "wayland", 1);
-            setenv("WAYLAND_DISPLAY", start_weston(runtime).c_str(), 1);
-            ok = measure("Wayland (weston, headless)", programs, runs, limit) && ok;
-            measured = true;
-            stop_server();
-        } else if (displays == "wayland") {
-            fail("weston is not installed");
-        } else {
-            std::printf("Wayland: weston is not installed, not measured\n");
-        }
+        t.connect();
+        ok = measure(t.title, programs, runs, limit) && ok;
+        measured = true;
+        stop_server();
     }
     cleanup();
     if (!measured)
