@@ -11,6 +11,8 @@
 
 #include <thread>
 
+#include <malloc.h>
+
 #ifdef KAVSH_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
 #endif
@@ -29,6 +31,10 @@ void before_application()
     // Without desktop settings Qt asks no theme plugin for the desktop's look (GNOME's would
     // bring in GTK); kavsh sets its own palette and font, and its file dialog is Qt's own.
     QGuiApplication::setDesktopSettingsAware(false);
+    // One malloc arena for every thread: kavsh's few threads (this helper, Qt's event reader
+    // and D-Bus threads, the loader's reaper) gain nothing from arenas of their own, and each
+    // costs memory.
+    mallopt(M_ARENA_MAX, 1);
 #ifdef KAVSH_HAVE_FONTCONFIG
     // Reading the font configuration and the font caches is the larger part of measuring the
     // dialog font; it is thread-safe and needs nothing of Qt. Only the initialisation: walking
