@@ -2,13 +2,14 @@
 //   before_application()   before QApplication exists: Qt loads no platform theme plugin (kavsh
 //                          draws its own look and uses Qt's own file dialog), and fontconfig's
 //                          first initialisation starts on a helper thread, in parallel with
-//                          Qt's own start.
+//                          Qt's own start; all threads share one malloc arena, so the helper
+//                          costs no memory of its own.
 //   after_application()    right after: the template's dialog font becomes the application
 //                          font (the front end sets the font it chooses for the screen once it
 //                          has measured it), so no widget lays out its text in a second font
 //                          first; message boxes and the file dialog show in the dialog's font.
 //   fonts_ready()          before the first font is measured: the helper is joined.
-// Neither changes the environment, which the programs kavsh starts inherit. A platform theme the
+// None of them changes the environment, which the programs kavsh starts inherit. A platform theme the
 // user names in QT_QPA_PLATFORMTHEME is still loaded.
 #pragma once
 
