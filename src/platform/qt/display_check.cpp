@@ -204,10 +204,14 @@ bool plugin_present(const QString &prefix)
     const QString extra = qEnvironmentVariable("QT_PLUGIN_PATH");
     if (!extra.isEmpty())
         dirs << extra.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    // Names compared by hand: a wildcard name filter would compile a regular expression, which
+    // costs the start more than the whole folder listing.
+    const QString start = QStringLiteral("libq") + prefix;
     for (const QString &d : dirs) {
         const QDir dir(d + QStringLiteral("/platforms"));
-        if (!dir.entryList({QStringLiteral("libq") + prefix + QStringLiteral("*.so")}, QDir::Files).isEmpty())
-            return true;
+        for (const QString &name : dir.entryList(QDir::Files))
+            if (name.startsWith(start) && name.endsWith(QLatin1String(".so")))
+                return true;
     }
     return false;
 }
