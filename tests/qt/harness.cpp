@@ -140,6 +140,14 @@ std::string run_capture(const std::string &cmd)
     return out;
 }
 
+std::string answer_of(const std::string &cmd)
+{
+    std::string out = run_capture(cmd);
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
 QString text_of(HWND hwnd) { return QString::fromStdString(ws_text(hwnd)); }
 
 std::string slurp(const std::string &path)

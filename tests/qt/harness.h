@@ -82,5 +82,7 @@ private:
 void write_file(const std::string &path, const std::string &content, unsigned mode = 0644);
 bool on_path(const char *program);
 std::string run_capture(const std::string &cmd);
+// What cmd prints, trailing line breaks and blanks dropped.
+std::string answer_of(const std::string &cmd);
 
 } // namespace qt_test

@@ -13,14 +13,7 @@
 
 namespace {
 
-// What cmd prints, trailing line breaks and blanks dropped.
-std::string answer_of(const std::string &cmd)
-{
-    std::string out = qt_test::run_capture(cmd);
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
-        out.pop_back();
-    return out;
-}
+using qt_test::answer_of;
 
 struct MimeCase {
     const char *file;

@@ -123,10 +123,7 @@ std::string theme_plugins_loaded_under_gnome(const char *namedTheme)
            << "kill -TERM $pid; wait $pid\n";
     }
     const std::string cmd = "xvfb-run -a -s '-nolisten tcp' sh '" + script + "' 2>/dev/null";
-    std::string out = qt_test::run_capture(cmd);
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
-        out.pop_back();
-    return out;
+    return qt_test::answer_of(cmd);
 }
 
 struct ThemeCase {
