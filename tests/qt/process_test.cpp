@@ -290,6 +290,7 @@ TEST_P(SessionSignal, WritesTheSettingsAndExitsZero)
     ASSERT_TRUE(WIFEXITED(status)) << "killed by the signal instead of ending the session: " << err;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     expect_saved_once(config);
+    EXPECT_NE(access((runtime + "/kavsh.sock").c_str(), F_OK), 0) << "the hand-over socket stayed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SessionSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
@@ -619,6 +620,7 @@ TEST(RealDisplay, ALostDisplayEndsThroughTheSessionEnd)
     EXPECT_NE(err.find("kavsh: the connection to the display was lost"), std::string::npos) << err;
     EXPECT_EQ(err.find('\n'), err.size() - 1) << "exactly one line: " << err;
     expect_saved_once(config);
+    EXPECT_NE(access((runtime + "/kavsh.sock").c_str(), F_OK), 0) << "the hand-over socket stayed";
 }
 
 // The Wayland compositor dies under the running window: the same save, line and status.

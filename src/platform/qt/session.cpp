@@ -1,6 +1,7 @@
 #include "platform/qt/session.h"
 
 #include "platform/loader/runs.h"
+#include "platform/os/handover.h"
 #include "platform/winsys/frontend.h"
 
 #include <QGuiApplication>
@@ -61,12 +62,21 @@ void catch_signal(int signo)
     sigaction(signo, &sa, nullptr);
 }
 
+// What an end that skips the program's own return leaves tidy: programs still going are
+// recorded and go on unharmed, and the hand-over socket is closed and removed.
+void leave_platform()
+{
+    runs_shutdown();
+    handover_stop();
+}
+
 // Ends kavsh after its display was lost: the session end saves (a box the program would show
 // goes to standard error), then one line of kavsh's own and exit 1. On the main thread.
 [[noreturn]] void end_for_lost_display()
 {
     g_display_lost = true;
     end_session_once();
+    leave_platform();
     std::fprintf(stderr, "kavsh: the connection to the display was lost; kavsh saved its "
                          "settings and ended\n");
     std::fflush(nullptr);
@@ -138,7 +148,7 @@ void ignore_broken_pipes()
 void end_session_and_exit()
 {
     end_session_once();
-    runs_shutdown(); // programs still going are recorded and go on unharmed
+    leave_platform();
     std::fflush(nullptr);
     // The settings are on disk; nothing left may run the program's shutdown a second time.
     ::_exit(0);
