@@ -358,10 +358,12 @@ private:
                 pid_t got = ::waitpid(r.info.pid, &status, WNOHANG);
                 if (got == 0 || (got < 0 && errno == EINTR))
                     continue;
-                // Ended (or, ECHILD, reaped by someone else: then how is unknown).
-                r.live = false;
+                // Ended (or, ECHILD, reaped by someone else: then how is unknown). Whatever it
+                // wrote between the read above and its end is read while it still counts as live,
+                // so it is kept; what a program it left behind writes later is not.
                 if (r.fd >= 0)
-                    drain(r); // whatever it wrote last
+                    drain(r);
+                r.live = false;
                 r.info.ended = std::chrono::system_clock::now();
                 r.info.seconds =
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - r.clock).count();
