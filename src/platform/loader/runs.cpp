@@ -294,24 +294,44 @@ private:
     bool drain(Run &run)
     {
         char buf[65536];
+        int terminal = -1; // kavsh's terminal, opened for the copy of this round's output
+        bool open = true;
         for (;;) {
             ssize_t n = ::read(run.fd, buf, sizeof buf);
             if (n > 0) {
                 if (run.live)
                     run.output.add(buf, static_cast<std::size_t>(n));
                 if (run.tee)
-                    write_all(2, std::string(buf, static_cast<std::size_t>(n)));
+                    copy_to_terminal(terminal, buf, static_cast<std::size_t>(n));
                 continue;
             }
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0 && errno == EAGAIN)
-                return true;
+                break;
             ::close(run.fd); // the end of the output, or an error that will not go away
             run.fd = -1;
             --captured_;
-            return false;
+            open = false;
+            break;
         }
+        if (terminal >= 0)
+            ::close(terminal);
+        return open;
+    }
+
+    // Copies bytes to the terminal that is kavsh's standard error. The terminal is opened anew
+    // without blocking (terminal starts at -1 and is kept for the caller to close): a terminal
+    // that takes no more, its reader stopped or held by Ctrl-S, drops the copy instead of holding
+    // the reaper, and with it the program and the dialog. Standard error itself stays as it is.
+    static void copy_to_terminal(int &terminal, const char *bytes, std::size_t n)
+    {
+        if (terminal == -1)
+            terminal = ::open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (terminal == -1)
+            terminal = -2; // none to be had this round
+        if (terminal >= 0)
+            write_all(terminal, std::string(bytes, n));
     }
 
     // One round: poll (timeout_ms, -1 for as long as needed), read, reap, write the record.

@@ -5,7 +5,7 @@
 // it ran. Its standard output and standard error go into one pipe that the loader's reaper
 // thread reads, so a talkative program never blocks and never blocks kavsh; the first and the
 // last RUN_OUTPUT_PART bytes are kept. Where kavsh's own standard error is a terminal, the output
-// goes there too. The newest RUNS_KEPT runs stay in memory for the front ends; each ended run is
+// goes there too, as far as the terminal takes it without waiting. The newest RUNS_KEPT runs stay in memory for the front ends; each ended run is
 // written to the record on disk (run_store.h) by the reaper thread, never by the dialog's thread.
 //
 // Descriptors: a running program costs one descriptor (its output pipe) while fewer than

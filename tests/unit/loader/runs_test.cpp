@@ -5,6 +5,7 @@
 #include "platform/loader/run_store.h"
 #include "platform/loader/runs.h"
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -303,6 +304,54 @@ TEST_F(Runs, OutputAlsoReachesATerminal)
     ::close(master);
     EXPECT_NE(seen.find("to the terminal"), std::string::npos) << seen;
     EXPECT_EQ(runs_snapshot().back().output, "to the terminal\n");
+}
+
+// A terminal that takes no more (its reader stopped, or the user pressed Ctrl-S) holds up
+// neither the program nor kavsh: what it cannot take is not copied there.
+TEST_F(Runs, StalledTerminalHoldsUpNothing)
+{
+    int master = -1, slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        GTEST_SKIP() << "no pseudo terminal here";
+    int saved = ::dup(2);
+    ASSERT_GE(saved, 0);
+    ::dup2(slave, 2);
+    // Nobody reads the terminal until the wait below is over, or for six seconds at most; then
+    // it is read, so a reaper stuck on it comes free and the test ends either way.
+    std::atomic<bool> over{false};
+    std::thread reader([master, &over] {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+        while (!over && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ::fcntl(master, F_SETFL, O_NONBLOCK);
+        char buf[65536];
+        for (int idle = 0; idle < 20;) {
+            if (::read(master, buf, sizeof buf) > 0) {
+                idle = 0;
+            } else {
+                ++idle;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+    });
+    auto t0 = std::chrono::steady_clock::now();
+    UINT code = WinExec("head -c 2000000 /dev/zero", SW_SHOW);
+    int waited = loader_wait_started(4000);
+    auto took = std::chrono::steady_clock::now() - t0;
+    over = true;
+    ::dup2(saved, 2);
+    ::close(saved);
+    ::close(slave);
+    reader.join();
+    ::close(master);
+    EXPECT_GE(code, 32u);
+    EXPECT_EQ(waited, 1);
+    EXPECT_LT(took, std::chrono::seconds(4));
+    RunInfo r = runs_snapshot().back();
+    EXPECT_EQ(r.state, RunState::Exited);
+    EXPECT_EQ(r.output.size(), 2 * RUN_OUTPUT_PART +
+                                   std::string("\n[... " + std::to_string(2000000 - 2 * RUN_OUTPUT_PART) +
+                                               " bytes left out ...]\n").size());
 }
 
 TEST_F(Runs, DestinationBusyWhileItsConverterRuns)
