@@ -124,8 +124,8 @@ int select_editor(HWND hWnd, char *formprg, const char *title)
 
 const char *hint_choose_another(void)
 {
-    return guilang == 0 ? "Ein anderes Programm wählt das Kontextmenü der Schaltfläche "
-                          "(rechte Maustaste oder Menütaste)."
+    return guilang == 0 ? "Ein anderes Programm lässt sich im Kontextmenü der Schaltfläche "
+                          "wählen (rechte Maustaste oder Menütaste)."
                         : "To choose another program, open the button's context menu "
                           "(right mouse button or menu key).";
 }

@@ -101,8 +101,8 @@ TEST(StatusLine, ShowsTheLatestRunAndAFailureInTheErrorColour)
         };
         choose_language(QMessageBox::Yes);
         EXPECT_TRUE(status_reads(QString::fromUtf8(
-            "kav386: doc.k — konnte nicht starten: Pfad nicht gefunden — Ein anderes Programm wählt "
-            "das Kontextmenü der Schaltfläche (rechte Maustaste oder Menütaste).")))
+            "kav386: doc.k — konnte nicht starten: Pfad nicht gefunden — Ein anderes Programm lässt "
+            "sich im Kontextmenü der Schaltfläche wählen (rechte Maustaste oder Menütaste).")))
             << status_text()->text().toStdString();
         EXPECT_EQ(dlg->findChild<QPushButton *>("kavsh-status-runs")->text(), QString::fromUtf8("Läufe…"));
         choose_language(QMessageBox::No);
