@@ -323,15 +323,15 @@ private:
     // Copies bytes to the terminal that is kavsh's standard error. The terminal is opened anew
     // without blocking (terminal starts at -1 and is kept for the caller to close): a terminal
     // that takes no more, its reader stopped or held by Ctrl-S, drops the copy instead of holding
-    // the reaper, and with it the program and the dialog. Standard error itself stays as it is.
+    // the reaper, and with it the program and the dialog. Standard error itself stays as it is;
+    // it is written to directly only where the terminal cannot be opened (another user's).
     static void copy_to_terminal(int &terminal, const char *bytes, std::size_t n)
     {
         if (terminal == -1)
             terminal = ::open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (terminal == -1)
-            terminal = -2; // none to be had this round
-        if (terminal >= 0)
-            write_all(terminal, std::string(bytes, n));
+            terminal = -2;
+        write_all(terminal >= 0 ? terminal : 2, std::string(bytes, n));
     }
 
     // One round: poll (timeout_ms, -1 for as long as needed), read, reap, write the record.
