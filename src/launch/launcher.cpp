@@ -4,9 +4,7 @@
 #include "core/cmdline.h"
 #include "core/state.h"
 #include "core/text.h"
-#include "naming/fsplit.h"
 #include "platform/loader/loader.h"
-#include "platform/os/crt.h"
 #include "platform/os/files.h"
 
 static const char CAPTION[] = "KAV Shell";
@@ -82,16 +80,6 @@ int file_exists(const char *s)
 {
     // Only a regular file holds a document; a folder, pipe or device counts as missing.
     return readable_file(s);
-}
-
-void chdir_file(const char *f)
-{
-    char drive[SPLIT_DRIVE_SIZE], path[SPLIT_SIZE], name[SPLIT_SIZE], ext[SPLIT_SIZE];
-    fsplit(f, drive, path, name, ext);
-    char dir[SPLIT_DRIVE_SIZE + SPLIT_SIZE];
-    text_format(dir, sizeof dir, "%s%s", drive, path);
-    if (dir[0] != '\0')
-        crt::chdir(dir); // a failed change leaves the current directory, silently
 }
 
 void backslash2slash(char *s)

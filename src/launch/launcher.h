@@ -12,7 +12,6 @@ void MyWinExec(HWND hWnd, const char *exe, const char *opt);
 void MyWinExecIn(HWND hWnd, const char *exe, const char *opt, const char *folder);
 
 int file_exists(const char *s);   // 1 when s can be opened for reading
-void chdir_file(const char *f);   // the directory of f becomes the current directory
 void backslash2slash(char *s);    // every '\' becomes '/'
 
 void alert_warning(HWND hWnd, const char *s); // exclamation icon, OK, caption "KAV Shell"
