@@ -280,20 +280,45 @@ TEST_F(Runs, DaemonHoldingTheOutputDoesNotHoldTheRun)
     EXPECT_EQ(closed.output, "bye\n");
 }
 
+// A new pseudo terminal as kavsh's standard error, until restore(); ok() false where none
+// can be had. master is the terminal's other end, closed at the end.
+struct TerminalAsStderr {
+    int master = -1, slave = -1, saved = -1;
+    TerminalAsStderr()
+    {
+        if (::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0 && (saved = ::dup(2)) >= 0)
+            ::dup2(slave, 2);
+    }
+    bool ok() const { return saved >= 0; }
+    void restore()
+    {
+        if (saved >= 0) {
+            ::dup2(saved, 2);
+            ::close(saved);
+            saved = -1;
+        }
+        if (slave >= 0)
+            ::close(slave);
+        slave = -1;
+    }
+    ~TerminalAsStderr()
+    {
+        restore();
+        if (master >= 0)
+            ::close(master);
+    }
+};
+
 // Where kavsh's standard error is a terminal, the output goes there too.
 TEST_F(Runs, OutputAlsoReachesATerminal)
 {
-    int master = -1, slave = -1;
-    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+    TerminalAsStderr terminal;
+    if (!terminal.ok())
         GTEST_SKIP() << "no pseudo terminal here";
-    int saved = ::dup(2);
-    ASSERT_GE(saved, 0);
-    ::dup2(slave, 2);
+    int master = terminal.master;
     UINT code = WinExec("/bin/sh -c \"echo to the terminal\"", SW_SHOW);
     int waited = loader_wait_started(5000);
-    ::dup2(saved, 2);
-    ::close(saved);
-    ::close(slave);
+    terminal.restore();
     EXPECT_GE(code, 32u);
     EXPECT_EQ(waited, 1);
     std::string seen;
@@ -301,7 +326,6 @@ TEST_F(Runs, OutputAlsoReachesATerminal)
     ::fcntl(master, F_SETFL, O_NONBLOCK);
     for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
         seen.append(buf, static_cast<std::size_t>(n));
-    ::close(master);
     EXPECT_NE(seen.find("to the terminal"), std::string::npos) << seen;
     EXPECT_EQ(runs_snapshot().back().output, "to the terminal\n");
 }
@@ -310,12 +334,10 @@ TEST_F(Runs, OutputAlsoReachesATerminal)
 // neither the program nor kavsh: what it cannot take is not copied there.
 TEST_F(Runs, StalledTerminalHoldsUpNothing)
 {
-    int master = -1, slave = -1;
-    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+    TerminalAsStderr terminal;
+    if (!terminal.ok())
         GTEST_SKIP() << "no pseudo terminal here";
-    int saved = ::dup(2);
-    ASSERT_GE(saved, 0);
-    ::dup2(slave, 2);
+    int master = terminal.master;
     // Nobody reads the terminal until the wait below is over, or for six seconds at most; then
     // it is read, so a reaper stuck on it comes free and the test ends either way.
     std::atomic<bool> over{false};
@@ -339,11 +361,8 @@ TEST_F(Runs, StalledTerminalHoldsUpNothing)
     int waited = loader_wait_started(4000);
     auto took = std::chrono::steady_clock::now() - t0;
     over = true;
-    ::dup2(saved, 2);
-    ::close(saved);
-    ::close(slave);
+    terminal.restore();
     reader.join();
-    ::close(master);
     EXPECT_GE(code, 32u);
     EXPECT_EQ(waited, 1);
     EXPECT_LT(took, std::chrono::seconds(4));
