@@ -39,15 +39,6 @@ namespace {
 enum { TICK_MS = 250 };
 const char STATUS_NAME[] = "kavsh-status-line";
 
-// The interface language as the dialog shows it: its Language button reads "Sprache" in German.
-bool german(HWND dialog)
-{
-    for (HWND c : ws_children(dialog))
-        if (ws_text(c) == "Sprache")
-            return true;
-    return false;
-}
-
 QString tr2(bool de, const char *germanText, const char *englishText)
 {
     return QString::fromUtf8(de ? germanText : englishText);
@@ -105,7 +96,7 @@ QColor error_colour() { return QColor(0xb0, 0x00, 0x00); }
 
 class RunsWindow : public QWidget {
 public:
-    explicit RunsWindow(HWND dialog) : QWidget(nullptr, Qt::Window), dialog_(dialog)
+    RunsWindow() : QWidget(nullptr, Qt::Window)
     {
         setObjectName("kavsh-runs-window");
         setAttribute(Qt::WA_DeleteOnClose);
@@ -144,7 +135,7 @@ public:
     // Lists the runs again (newest first), keeping the selected one selected.
     void refresh()
     {
-        const bool de = german(dialog_);
+        const bool de = ws_ui_german();
         setWindowTitle(tr2(de, "KAV Shell – Läufe", "KAV Shell – Runs"));
         folder_->setText(tr2(de, "Protokollordner öffnen", "Open record folder"));
         list_->setHeaderLabels({tr2(de, "Zeit", "Time"), tr2(de, "Programm", "Program"),
@@ -184,7 +175,7 @@ public:
 private:
     void show_selected()
     {
-        const bool de = german(dialog_);
+        const bool de = ws_ui_german();
         QTreeWidgetItem *item = list_->currentItem();
         const unsigned long id = item ? item->data(0, Qt::UserRole).toULongLong() : 0;
         for (const RunInfo &r : runs_) {
@@ -205,7 +196,6 @@ private:
         details_->clear();
     }
 
-    HWND dialog_;
     QTreeWidget *list_;
     QPlainTextEdit *details_;
     QPushButton *folder_;
@@ -250,7 +240,7 @@ private:
     void open_runs()
     {
         if (!runs_) {
-            runs_ = new RunsWindow(dialog_);
+            runs_ = new RunsWindow;
             runs_->setFont(QApplication::font());
         }
         runs_->show();
@@ -262,7 +252,7 @@ private:
     {
         if (!IsWindow(dialog_))
             return;
-        const bool de = german(dialog_);
+        const bool de = ws_ui_german();
         button_->setText(tr2(de, "Läufe…", "Runs…"));
         const unsigned long version = runs_version();
         const bool changed = version != version_;
