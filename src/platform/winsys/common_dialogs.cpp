@@ -210,11 +210,13 @@ BOOL GetOpenFileName(OPENFILENAME *ofn)
         path = ws_chosen_path(req, choice.path);
         // Like a person's dialog, one that insists on an existing file or folder says so and
         // stays open for another choice.
+        // In the interface's language, as the box's own buttons are.
+        const bool german = ws_ui_german();
         std::string problem;
         if ((req.flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !is_directory(folder_of(path)))
-            problem = "Folder not found:\n" + folder_of(path);
+            problem = (german ? "Ordner nicht gefunden:\n" : "Folder not found:\n") + folder_of(path);
         else if ((req.flags & OFN_FILEMUSTEXIST) && !is_file(path))
-            problem = "File not found:\n" + path;
+            problem = (german ? "Datei nicht gefunden:\n" : "File not found:\n") + path;
         if (problem.empty())
             break;
         MessageBox(req.owner, problem.c_str(), req.title.c_str(), MB_OK | MB_ICONEXCLAMATION);

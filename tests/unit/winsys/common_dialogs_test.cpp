@@ -143,6 +143,21 @@ TEST_F(FileDialog, PathThatDoesNotFitIsError3003AndLeavesTheBuffer)
     EXPECT_EQ(std::string(buffer), name);
 }
 
+TEST_F(FileDialog, RefusalsSpeakTheInterfacesLanguage)
+{
+    SetThreadUILanguage(LANGID_GERMAN);
+    choose(dir + "/missing.k");
+    choose(dir + "/no/doc.k");
+    choose(file);
+    fe.boxAnswers.push_back(IDOK);
+    fe.boxAnswers.push_back(IDOK);
+    ASSERT_TRUE(GetOpenFileName(&ofn));
+    SetThreadUILanguage(LANGID_ENGLISH);
+    ASSERT_EQ(fe.boxes.size(), 2u);
+    EXPECT_EQ(fe.boxes[0], "Pick|Datei nicht gefunden:\n" + dir + "/missing.k|48");
+    EXPECT_EQ(fe.boxes[1], "Pick|Ordner nicht gefunden:\n" + dir + "/no|48");
+}
+
 TEST_F(FileDialog, CancelAndFailure)
 {
     EXPECT_FALSE(GetOpenFileName(&ofn)); // the fake cancels
