@@ -108,19 +108,25 @@ bool write_new_file(const std::string &path, const std::string &bytes)
     return ok;
 }
 
-std::string read_whole(const std::string &path)
+// Reads the regular file at path into text; a missing file reads as empty. false when it is
+// there and cannot be read whole.
+bool read_whole(const std::string &path, std::string &text)
 {
-    std::string text;
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    text.clear();
+    // Never blocks on something planted in the record's place (a pipe opens at once here and is
+    // then refused as no regular file).
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return text;
+        return errno == ENOENT;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     char buf[65536];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+    ssize_t n = 0;
+    while (ok && ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)))
         if (n > 0)
             text.append(buf, static_cast<std::size_t>(n));
     ::close(fd);
-    return text;
+    return ok && n == 0;
 }
 
 // The output file a record line names, as a bare file name ("" when none).
@@ -249,9 +255,13 @@ bool run_store(const std::string &folder, RunInfo &run)
         ok = write_new_file(outputFile, run.output);
     }
 
+    // A record that is there but cannot be read (a link, a pipe, a read error) is left as it is:
+    // replacing it would drop every run it holds. Only this run goes unrecorded.
+    std::string old;
+    if (ok)
+        ok = read_whole(folder + "/" + RECORD, old);
     if (ok) {
         // The kept lines, the new one last; then one replace.
-        std::string old = read_whole(folder + "/" + RECORD);
         std::vector<std::string> lines;
         for (std::size_t at = 0; at < old.size();) {
             std::size_t nl = old.find('\n', at);

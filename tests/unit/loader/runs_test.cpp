@@ -233,6 +233,33 @@ TEST_F(Runs, RecordThatCannotBeWrittenLosesThatRunOnly)
     EXPECT_EQ(lines_of(read_file(record_folder() + "/runs.jsonl")).size(), 1u);
 }
 
+// A record in the way that cannot be read (a pipe, a link) is never replaced: the runs it holds
+// stay, only the new run goes unrecorded, and nothing waits on the pipe.
+TEST_F(Runs, UnreadableRecordIsLeftAsItIs)
+{
+    RunInfo first = run("/bin/true");
+    ASSERT_FALSE(first.outputFile.empty());
+    const std::string record = record_folder() + "/runs.jsonl";
+    const std::string kept = read_file(record);
+    write_file(dir / "elsewhere.jsonl", kept);
+    ASSERT_EQ(::unlink(record.c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "elsewhere.jsonl").c_str(), record.c_str()), 0);
+    RunInfo linked = run("/bin/true");
+    EXPECT_TRUE(linked.outputFile.empty());
+    EXPECT_EQ(read_file(dir / "elsewhere.jsonl"), kept);
+    struct stat st;
+    ASSERT_EQ(::lstat(record.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(::access(first.outputFile.c_str(), F_OK), 0) << "the first run's output was deleted";
+
+    ASSERT_EQ(::unlink(record.c_str()), 0);
+    ASSERT_EQ(::mkfifo(record.c_str(), 0600), 0);
+    RunInfo piped = run("/bin/true");
+    EXPECT_TRUE(piped.outputFile.empty());
+    ASSERT_EQ(::lstat(record.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 // A started program gets no blocked and no ignored signal of kavsh's, and a session of its own.
 TEST_F(Runs, ChildHasItsOwnSessionAndNoSignalMaskOfOurs)
 {
