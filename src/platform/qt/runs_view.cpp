@@ -209,6 +209,9 @@ public:
     StatusLine(QWidget *window, HWND dialog) : QWidget(window), dialog_(dialog)
     {
         setObjectName(STATUS_NAME);
+        // The dialog's window paints nothing of its own (the template's background shade covers
+        // its area): the strip below the template fills its own background.
+        setAutoFillBackground(true);
         text_ = new QLabel(this);
         text_->setObjectName("kavsh-status-text");
         text_->setTextFormat(Qt::PlainText);
