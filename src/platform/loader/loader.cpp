@@ -95,6 +95,8 @@ UINT check_path(const std::string &path)
     return check_runnable(path);
 }
 
+}
+
 // A name without '/', looked up on PATH in absolute entries only: an empty or relative entry
 // would find a program in whatever folder kavsh is in (a document's folder), so it is skipped.
 // Entries where the name is no executable file are skipped too. Answers 0 and the path found,
@@ -132,6 +134,8 @@ UINT search_path(const std::string &name, std::string &found)
     }
     return seen_unrunnable ? LOADER_BAD_FORMAT : LOADER_FILE_NOT_FOUND;
 }
+
+namespace {
 
 // ---- Spawning --------------------------------------------------------------------------------
 

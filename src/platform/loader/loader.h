@@ -33,6 +33,10 @@ UINT WinExecIn(const char *cmdLine, UINT cmdShow, const char *folder);
 // to the end). Replaces words' contents; answers the number of words.
 int split_command_line(const char *cmdLine, std::vector<std::string> &words);
 
+// WinExec's look-up of a name without '/' on PATH: 0 and the absolute path found, else a
+// loader code (LOADER_BAD_FORMAT: only unrunnable files of that name were seen).
+UINT search_path(const std::string &name, std::string &found);
+
 // Called after every WinExec with its command line, the absolute current directory and the
 // answer. Null removes the observer.
 void loader_set_observer(void (*observer)(const char *cmdLine, const char *cwd, UINT code));

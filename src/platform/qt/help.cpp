@@ -1,5 +1,6 @@
 #include "platform/qt/help.h"
 
+#include "platform/loader/loader.h"
 #include "platform/qt/boxes.h"
 
 #include <QCoreApplication>
@@ -65,24 +66,8 @@ void no_viewer_box(HWND owner, const QString &page)
 // The opener as an absolute path, from the absolute PATH entries only; empty when none has it.
 std::string find_opener()
 {
-    const char *path = std::getenv("PATH");
-    const std::string entries = path ? path : "";
-    std::size_t at = 0;
-    while (at <= entries.size()) {
-        std::size_t end = entries.find(':', at);
-        if (end == std::string::npos)
-            end = entries.size();
-        const std::string dir = entries.substr(at, end - at);
-        if (!dir.empty() && dir[0] == '/') {
-            const std::string candidate = dir + "/xdg-open";
-            struct stat st;
-            if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                ::access(candidate.c_str(), X_OK) == 0)
-                return candidate;
-        }
-        at = end + 1;
-    }
-    return std::string();
+    std::string found;
+    return search_path("xdg-open", found) == 0 ? found : std::string();
 }
 
 // Starts the opener on url with default signal handling and no descriptor of kavsh's but the
