@@ -275,8 +275,8 @@ void write_ini(void)
         write_field(S_KAV, "Opt", config.opt);
         write_field(S_EDITOR, "App", config.edi);
     }
-    short written[17] = {};
-    for (int i = 0; i < 17; i++) {
+    short written[FORMAT_COUNT] = {};
+    for (int i = 0; i < FORMAT_COUNT; i++) {
         FORMCONFIG *cfg = form_record(profile_order[i]);
         written[i] = cfg->formconfig_changed;
         write_ini_form(find_format(profile_order[i])->profile, cfg);
@@ -285,7 +285,7 @@ void write_ini(void)
     // fails, the sections stay marked and the shutdown says so.
     if (!WritePrivateProfileString(nullptr, nullptr, nullptr, PROFILE_NAME)) {
         settings_save_failed = 1;
-        for (int i = 0; i < 17; i++)
+        for (int i = 0; i < FORMAT_COUNT; i++)
             if (written[i])
                 form_record(profile_order[i])->formconfig_changed = 1;
     }

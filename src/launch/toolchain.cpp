@@ -25,8 +25,6 @@
 
 #include <cstring>
 
-#include <cstring>
-
 typedef char PROGRAM_FIELD[PROGRAM_SIZE];
 typedef char SWITCH_FIELD[SWITCH_SIZE];
 
@@ -277,6 +275,7 @@ static void file_of_button(int id, char (&file)[256])
 {
     file[0] = '\0';
     switch (id) {
+    case IDC_CONVERT:
     case IDC_SOURCE_EDIT: text_copy(file, fsource); break;
     case IDC_LOGFILE: if (use_log) text_copy(file, flog); break;
     case IDC_HYPFILE: if (use_hyp) text_copy(file, fhyp); break;
@@ -300,26 +299,23 @@ static void file_of_button(int id, char (&file)[256])
     }
 }
 
-// The command line and folder a program button would start now: 1, or 0 when its press would
-// refuse (a name or options that cannot be passed, a line too long).
-static int button_command(const TOOLBUTTON *b, const char *file, char cmd[CMDLINE_SIZE],
-                          char (&folder)[256])
+// The command line and folder a program button would start now with its program prg: 1, or 0
+// when its press would refuse (a name or options that cannot be passed, a line too long).
+static int button_command(const TOOLBUTTON *b, const char *prg, const char *file,
+                          char cmd[CMDLINE_SIZE], char (&folder)[256])
 {
     if (!crt::getcwd(folder, sizeof folder))
         folder[0] = '\0';
     char args[ARGS_SIZE];
-    const char *program;
     if (b->kind == BUTTON_CONVERTER) {
         char option[OPTION_SIZE], conv[ARGS_SIZE];
         build_option_string(option);
         if (!build_converter_args(conv, option, fdest) ||
             !build_launch_args(args, config.opt, conv, file))
             return 0;
-        program = config.kav;
     } else if (b->kind == BUTTON_STANDARD_EDITOR) {
         if (!build_file_arg(args, file))
             return 0;
-        program = config.edi;
     } else {
         FORMCONFIG fc;
         get_form_config(destformat, &fc);
@@ -340,9 +336,8 @@ static int button_command(const TOOLBUTTON *b, const char *file, char cmd[CMDLIN
                                      : build_file_arg(args, name);
         if (!built)
             return 0;
-        return build_command_line(cmd, fc.*(b->tool->slot), args);
     }
-    return build_command_line(cmd, program, args);
+    return build_command_line(cmd, prg, args);
 }
 
 // The program a button starts ("" when none is chosen).
@@ -374,15 +369,12 @@ int tool_tooltip(int id, char *tip, int size)
         return 1;
     }
     char file[256];
-    if (b->kind == BUTTON_CONVERTER)
-        text_copy(file, fsource);
-    else
-        file_of_button(id, file);
+    file_of_button(id, file);
     char cmd[CMDLINE_SIZE], folder[256];
     if (file[0] == '\0' || (b->kind == BUTTON_CONVERTER && fdest[0] == '\0'))
         text_format(tip, static_cast<std::size_t>(size), "%s\n%s", prg,
                     de ? "(noch keine Datei)" : "(no file yet)");
-    else if (!button_command(b, file, cmd, folder))
+    else if (!button_command(b, prg, file, cmd, folder))
         text_format(tip, static_cast<std::size_t>(size), "%s\n%s", prg,
                     de ? "(diese Befehlszeile würde abgelehnt)" : "(this command line would be refused)");
     else

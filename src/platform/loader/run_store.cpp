@@ -2,6 +2,7 @@
 #include "platform/loader/run_store.h"
 
 #include "platform/os/fd_write.h"
+#include "platform/profile/profile_disk.h"
 
 #include <cerrno>
 #include <cmath>
@@ -75,20 +76,6 @@ std::string iso_time(std::chrono::system_clock::time_point t)
     if (s.size() >= 5)
         s.insert(s.size() - 2, ":"); // +0100 -> +01:00
     return s;
-}
-
-// Makes folder and its missing parents with mode 0700; answers whether it is a folder now.
-bool make_folder(const std::string &folder)
-{
-    for (std::size_t at = 1; at <= folder.size(); ++at) {
-        if (at != folder.size() && folder[at] != '/')
-            continue;
-        std::string part = folder.substr(0, at);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    struct stat st;
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace
@@ -232,7 +219,7 @@ std::string run_json_line(const RunInfo &run, const std::string &outputFile)
 
 bool run_store(const std::string &folder, RunInfo &run)
 {
-    if (folder.empty() || !make_folder(folder))
+    if (folder.empty() || !profile::make_folders(folder))
         return false;
     // One store at a time, also across kavsh processes sharing the folder.
     int lock = ::open((folder + "/runs.lock").c_str(),

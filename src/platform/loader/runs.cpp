@@ -331,7 +331,7 @@ private:
             terminal = ::open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (terminal == -1)
             terminal = -2;
-        write_all(terminal >= 0 ? terminal : 2, std::string(bytes, n));
+        write_all(terminal >= 0 ? terminal : 2, bytes, n);
     }
 
     // One round: poll (timeout_ms, -1 for as long as needed), read, reap, write the record.

@@ -55,16 +55,7 @@ bool usable_dir(const std::string &dir)
 // Creates dir and its missing parents, private to the user as a profile folder should be.
 bool make_dirs(const std::string &dir)
 {
-    if (usable_dir(dir))
-        return true;
-    for (std::size_t slash = dir.find('/', 1); ; slash = dir.find('/', slash + 1)) {
-        std::string part = dir.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-        if (slash == std::string::npos)
-            break;
-    }
-    return usable_dir(dir);
+    return usable_dir(dir) || (profile::make_folders(dir) && usable_dir(dir));
 }
 
 // Locks fd without waiting: 1 held now, 0 another process holds it, -1 it cannot be locked.

@@ -268,16 +268,6 @@ void refresh(Entry &e)
     e.racy = freshness::is_racy(stamp, read_at);
 }
 
-// Creates dir and the folders above it that are missing, private to the user (0700).
-void make_folders(const std::string &dir)
-{
-    struct stat st;
-    if (dir.empty() || stat(dir.c_str(), &st) == 0)
-        return;
-    make_folders(dir_of(dir) == dir ? std::string() : dir_of(dir));
-    mkdir(dir.c_str(), 0700);
-}
-
 // Says once per file why a link is not followed.
 void warn_link(const std::string &path)
 {
