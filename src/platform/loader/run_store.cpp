@@ -2,7 +2,7 @@
 #include "platform/loader/run_store.h"
 
 #include "platform/os/fd_write.h"
-#include "platform/profile/profile_disk.h"
+#include "platform/os/folders.h"
 
 #include <cerrno>
 #include <cmath>
@@ -219,7 +219,7 @@ std::string run_json_line(const RunInfo &run, const std::string &outputFile)
 
 bool run_store(const std::string &folder, RunInfo &run)
 {
-    if (folder.empty() || !profile::make_folders(folder))
+    if (folder.empty() || !make_folders(folder))
         return false;
     // One store at a time, also across kavsh processes sharing the folder.
     int lock = ::open((folder + "/runs.lock").c_str(),

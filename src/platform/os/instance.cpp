@@ -2,6 +2,7 @@
 // close-on-exec descriptors kept open.
 #include "platform/os/instance.h"
 
+#include "platform/os/folders.h"
 #include "platform/profile/profile_disk.h"
 #include "platform/profile/profile_store.h"
 
@@ -55,7 +56,7 @@ bool usable_dir(const std::string &dir)
 // Creates dir and its missing parents, private to the user as a profile folder should be.
 bool make_dirs(const std::string &dir)
 {
-    return usable_dir(dir) || (profile::make_folders(dir) && usable_dir(dir));
+    return usable_dir(dir) || (make_folders(dir) && usable_dir(dir));
 }
 
 // Locks fd without waiting: 1 held now, 0 another process holds it, -1 it cannot be locked.

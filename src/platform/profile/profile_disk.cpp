@@ -2,6 +2,7 @@
 #include "platform/profile/profile_disk.h"
 
 #include "platform/os/fd_write.h"
+#include "platform/os/folders.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -109,19 +110,6 @@ std::string dir_of(const std::string &path)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool make_folders(const std::string &dir)
-{
-    struct stat st;
-    for (std::size_t at = 1; at <= dir.size(); ++at) {
-        if (at != dir.size() && dir[at] != '/')
-            continue;
-        const std::string part = dir.substr(0, at);
-        if (stat(part.c_str(), &st) != 0 && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    return !dir.empty() && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string follow_links(const std::string &path, DiskRefusal *why)

@@ -36,9 +36,6 @@ DiskRefusal may_replace(const std::string &path, const struct stat &st);
 // The folder part of a path ("." when there is none).
 std::string dir_of(const std::string &path);
 
-// Creates dir and the folders above it that are missing, private to the user (0700): true when
-// dir is a folder now.
-bool make_folders(const std::string &dir);
 
 // The write lock's path beside the profile: "DIR/.NAME.lock".
 std::string write_lock_path(const std::string &target);

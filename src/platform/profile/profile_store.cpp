@@ -17,6 +17,7 @@
 // window has passed. In a session the stat() is made once per message.
 #include "platform/profile/profile_store.h"
 
+#include "platform/os/folders.h"
 #include "platform/profile/profile_disk.h"
 
 #include <cerrno>
