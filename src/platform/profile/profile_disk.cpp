@@ -2,7 +2,6 @@
 #include "platform/profile/profile_disk.h"
 
 #include "platform/os/fd_write.h"
-#include "platform/os/folders.h"
 
 #include <cerrno>
 #include <cstdio>
