@@ -25,7 +25,6 @@
 namespace kavsh_qt {
 namespace {
 
-bool g_stopped = false;
 void (*g_first_shown)(QWidget *) = nullptr;
 
 // The dialog font: the template's, stepped down where the dialog would not fit the screen.
@@ -307,12 +306,10 @@ void watch_handovers()
 
 bool wait_for_input()
 {
-    if (g_stopped)
-        return false;
     watch_handovers();
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return !g_stopped;
+    return true;
 }
 
 void base_units(int *cx, int *cy)
@@ -332,6 +329,5 @@ const FrontEnd *qt_frontend() { return &kFrontEnd; }
 
 void set_first_shown(void (*hook)(QWidget *window)) { g_first_shown = hook; }
 
-void stop_waiting() { g_stopped = true; }
 
 } // namespace kavsh_qt

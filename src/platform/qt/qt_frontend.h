@@ -22,7 +22,4 @@ const FrontEnd *qt_frontend();
 // (kavsh-bench arms its benchmark hook here); null calls nothing.
 void set_first_shown(void (*hook)(QWidget *window));
 
-// Ends wait(): GetMessage then answers 0 and the program unwinds (used when Qt quits).
-void stop_waiting();
-
 } // namespace kavsh_qt
