@@ -218,6 +218,15 @@ std::size_t utf8_cut_chars(const std::string &s, std::size_t maxChars)
     return s.size();
 }
 
+std::string ascii_lower(const char *s)
+{
+    std::string out = s ? s : "";
+    for (char &c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 int copy_out(const std::string &s, char *buffer, int maxCount)
 {
     if (!buffer || maxCount <= 0)

@@ -112,6 +112,7 @@ void notify_parent(Window *w, UINT code);   // WM_COMMAND(id, MAKELONG(handle, c
 std::size_t utf8_cut(const std::string &s, std::size_t maxBytes);   // bytes kept
 std::size_t utf8_cut_chars(const std::string &s, std::size_t maxChars);
 int copy_out(const std::string &s, char *buffer, int maxCount);    // GetWindowText's rule
+std::string ascii_lower(const char *s);    // its ASCII letters lower-cased; null as ""
 
 // The dialog manager's window procedure.
 LRESULT dialog_window_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
