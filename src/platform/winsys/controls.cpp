@@ -195,6 +195,12 @@ void edit_set_text(Window *w, const char *text, bool typed)
     notify_parent(w, EN_CHANGE);
 }
 
+bool is_button(const Window *w)
+{
+    return w->kind == WindowKind::PushButton || w->kind == WindowKind::DefPushButton ||
+           w->kind == WindowKind::CheckBox || w->kind == WindowKind::RadioButton;
+}
+
 std::size_t utf8_cut(const std::string &s, std::size_t maxBytes)
 {
     if (s.size() <= maxBytes)
