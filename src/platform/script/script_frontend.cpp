@@ -107,16 +107,8 @@ void report_runs()
 // The dialog a person sees: the first dialog in the window order, a visible one first.
 HWND current_dialog()
 {
-    HWND any = nullptr;
-    for (HWND h : ws_top_level_windows()) {
-        if (ws_kind(h) != WindowKind::Dialog)
-            continue;
-        if (IsWindowVisible(h))
-            return h;
-        if (!any)
-            any = h;
-    }
-    return any;
+    const std::vector<HWND> dialogs = ws_dialogs();
+    return dialogs.empty() ? nullptr : dialogs.front();
 }
 
 HWND control(const Action &a)

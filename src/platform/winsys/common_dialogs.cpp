@@ -85,12 +85,9 @@ bool program_patterns(const std::string &patterns)
         std::size_t j = patterns.find(';', i);
         if (j == std::string::npos)
             j = patterns.size();
-        std::string p = patterns.substr(i, j - i);
+        std::string p = ws::ascii_lower(patterns.substr(i, j - i).c_str());
         const std::size_t first = p.find_first_not_of(" \t");
         p = first == std::string::npos ? std::string() : p.substr(first, p.find_last_not_of(" \t") - first + 1);
-        for (char &c : p)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
         if (!p.empty()) {
             bool known = false;
             for (const char *k : kProgram)

@@ -195,6 +195,12 @@ void edit_set_text(Window *w, const char *text, bool typed)
     notify_parent(w, EN_CHANGE);
 }
 
+bool is_button(const Window *w)
+{
+    return w->kind == WindowKind::PushButton || w->kind == WindowKind::DefPushButton ||
+           w->kind == WindowKind::CheckBox || w->kind == WindowKind::RadioButton;
+}
+
 std::size_t utf8_cut(const std::string &s, std::size_t maxBytes)
 {
     if (s.size() <= maxBytes)
@@ -216,6 +222,15 @@ std::size_t utf8_cut_chars(const std::string &s, std::size_t maxChars)
         }
     }
     return s.size();
+}
+
+std::string ascii_lower(const char *s)
+{
+    std::string out = s ? s : "";
+    for (char &c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
 }
 
 int copy_out(const std::string &s, char *buffer, int maxCount)

@@ -10,17 +10,6 @@ namespace {
 LANGID uiLanguage = LANGID_ENGLISH;
 std::string activationToken;
 
-// The program's dialogs, the visible ones first.
-std::vector<HWND> dialogs()
-{
-    std::vector<HWND> shown, hidden;
-    for (HWND h : ws_top_level_windows())
-        if (ws_kind(h) == WindowKind::Dialog)
-            (IsWindowVisible(h) ? shown : hidden).push_back(h);
-    shown.insert(shown.end(), hidden.begin(), hidden.end());
-    return shown;
-}
-
 // The dialog a push button belongs to, or null when it is no push button of a dialog.
 HWND button_dialog(HWND control)
 {
@@ -37,7 +26,7 @@ HWND button_dialog(HWND control)
 
 bool ws_hand_over(const std::string &cmdLine, const std::string &token)
 {
-    const std::vector<HWND> all = dialogs();
+    const std::vector<HWND> all = ws_dialogs();
     if (all.empty())
         return false;
     activationToken = token;

@@ -136,6 +136,7 @@ enum class WindowKind {
 };
 
 std::vector<HWND> ws_top_level_windows();     // existing top-level windows, front to back
+std::vector<HWND> ws_dialogs();               // the top-level dialogs, the visible ones first
 std::vector<HWND> ws_children(HWND parent);   // child windows in creation order
 WindowKind ws_kind(HWND hwnd);
 std::string ws_class_name(HWND hwnd);         // as registered or created ("BorRadio")

@@ -21,8 +21,7 @@ bool ws_click(HWND control)
     Window *w = find(control);
     if (!w || !w->parent || !enabled(w) || !IsWindowVisible(control))
         return false;
-    if (w->kind != WindowKind::PushButton && w->kind != WindowKind::DefPushButton &&
-        w->kind != WindowKind::CheckBox && w->kind != WindowKind::RadioButton)
+    if (!is_button(w))
         return false;
     // A button takes the focus when it is pressed, as a person's click gives it.
     SetFocus(control);

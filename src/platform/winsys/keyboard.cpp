@@ -57,12 +57,6 @@ int stop_index(const std::vector<HWND> &stops, HWND focus)
     return it == stops.end() ? -1 : static_cast<int>(it - stops.begin());
 }
 
-bool is_button(const Window *w)
-{
-    return w->kind == WindowKind::PushButton || w->kind == WindowKind::DefPushButton ||
-           w->kind == WindowKind::CheckBox || w->kind == WindowKind::RadioButton;
-}
-
 // Tab and Shift+Tab: the focus to the next or previous stop, round the end.
 void move_between_stops(HWND dialog, HWND focus, bool forward)
 {

@@ -5,6 +5,16 @@ using namespace ws;
 
 std::vector<HWND> ws_top_level_windows() { return z_order(); }
 
+std::vector<HWND> ws_dialogs()
+{
+    std::vector<HWND> shown, hidden;
+    for (HWND h : z_order())
+        if (Window *w = find(h); w && w->kind == WindowKind::Dialog)
+            (IsWindowVisible(h) ? shown : hidden).push_back(h);
+    shown.insert(shown.end(), hidden.begin(), hidden.end());
+    return shown;
+}
+
 std::vector<HWND> ws_children(HWND parent)
 {
     Window *w = find(parent);

@@ -2,7 +2,6 @@
 #include "platform/winsys/resources.h"
 #include "platform/winsys/window_system.h"
 
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -22,22 +21,14 @@ std::set<std::string> &hidden()
     return names;
 }
 
-std::string lower(const char *s)
-{
-    std::string out = s ? s : "";
-    for (char &c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // A resource name as text: "1000" for MAKEINTRESOURCE(1000) and "#1000", else the name.
 std::string name_key(const char *name)
 {
     if (IS_INTRESOURCE(name))
         return std::to_string(static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(name)));
     if (name[0] == '#')
-        return lower(name + 1);
-    return lower(name);
+        return ws::ascii_lower(name + 1);
+    return ws::ascii_lower(name);
 }
 
 bool is_hidden(const std::string &key) { return hidden().count(key) != 0; }
@@ -66,7 +57,7 @@ std::uintptr_t find_icon(const char *name)
     if (is_hidden(key))
         return 0;
     for (std::size_t i = 0; i < kIconResourceCount; ++i)
-        if (lower(kIconResources[i].name) == key)
+        if (ws::ascii_lower(kIconResources[i].name) == key)
             return kIconHandle | (i + 1);
     return 0;
 }

@@ -3,7 +3,6 @@
 #include "platform/winsys/window_system.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <memory>
 
@@ -28,15 +27,6 @@ Tree &tree()
 {
     static Tree t;
     return t;
-}
-
-// Lower-cases the ASCII letters of a class name (class names match without regard to case).
-std::string key_of(const char *name)
-{
-    std::string k = name ? name : "";
-    for (char &c : k)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return k;
 }
 
 HWND top_level_of(HWND hwnd)
@@ -92,7 +82,7 @@ HWND create_window(const char *className, const char *text, DWORD style, RECT re
 {
     Tree &t = tree();
     register_builtin_classes();
-    auto cls = t.classes.find(key_of(className));
+    auto cls = t.classes.find(ascii_lower(className));
     if (cls == t.classes.end())
         return nullptr;
     Window *parent = nullptr;
@@ -161,7 +151,7 @@ void reset()
 void register_class(const char *name, WNDPROC proc)
 {
     Tree &t = tree();
-    std::string k = key_of(name);
+    std::string k = ascii_lower(name);
     if (!t.classes.count(k))
         t.classes[k] = WindowClass{name, proc, nullptr};
 }
@@ -178,7 +168,7 @@ ATOM RegisterClass(const WNDCLASS *wc)
         return 0;
     Tree &t = tree();
     register_builtin_classes();
-    std::string k = key_of(wc->lpszClassName);
+    std::string k = ascii_lower(wc->lpszClassName);
     if (t.classes.count(k))
         return 0;
     t.classes[k] = WindowClass{wc->lpszClassName, wc->lpfnWndProc, wc->hIcon};

@@ -97,6 +97,7 @@ void reset_messages();
 // The row of the kind table for a class as registered and a style; null for no built-in control.
 const ControlKind *control_kind(const char *className, DWORD style);
 void register_builtin_classes();
+bool is_button(const Window *w);            // a push button, check box or radio button
 bool button_click(Window *w);               // toggles/checks as the style says, then notifies
 // The controls of w's group: its siblings from the nearest WS_GROUP control at or before it up
 // to the next WS_GROUP control (the first control opens a group), in creation order.
@@ -112,6 +113,7 @@ void notify_parent(Window *w, UINT code);   // WM_COMMAND(id, MAKELONG(handle, c
 std::size_t utf8_cut(const std::string &s, std::size_t maxBytes);   // bytes kept
 std::size_t utf8_cut_chars(const std::string &s, std::size_t maxChars);
 int copy_out(const std::string &s, char *buffer, int maxCount);    // GetWindowText's rule
+std::string ascii_lower(const char *s);    // its ASCII letters lower-cased; null as ""
 
 // The dialog manager's window procedure.
 LRESULT dialog_window_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
