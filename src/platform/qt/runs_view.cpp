@@ -6,6 +6,7 @@
 #include "platform/loader/run_store.h"
 #include "platform/loader/runs.h"
 #include "platform/qt/metrics.h"
+#include "platform/qt/widgets.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -215,7 +216,7 @@ public:
         text_ = new QLabel(this);
         text_->setObjectName("kavsh-status-text");
         text_->setTextFormat(Qt::PlainText);
-        button_ = new QPushButton(this);
+        button_ = new SteelButton(this);
         button_->setObjectName("kavsh-status-runs");
         button_->setFocusPolicy(Qt::TabFocus); // Tab reaches it after the template's controls
         auto *layout = new QHBoxLayout(this);

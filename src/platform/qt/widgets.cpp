@@ -365,13 +365,13 @@ PushButton::PushButton(HWND hwnd, bool isDefault, QWidget *parent)
     });
 }
 
-void PushButton::paintEvent(QPaintEvent *)
+void paint_steel_button(QPushButton *button, bool asDefault, const QString &caption)
 {
-    QPainter p(this);
-    QRect r = rect();
-    const bool down = isDown();
+    QPainter p(button);
+    QRect r = button->rect();
+    const bool down = button->isDown();
     p.fillRect(r, kSteel);
-    if (drawnAsDefault_ || hasFocus()) {
+    if (asDefault || button->hasFocus()) {
         p.setPen(kDarkShadow);
         p.drawRect(r.adjusted(0, 0, -1, -1));
         r.adjust(1, 1, -1, -1);
@@ -389,15 +389,34 @@ void PushButton::paintEvent(QPaintEvent *)
     QRect tr = r.adjusted(2, 1, -2, -1);
     if (down)
         tr.translate(1, 1);
-    p.setPen(isEnabled() ? palette().color(QPalette::ButtonText)
-                         : palette().color(QPalette::Disabled, QPalette::ButtonText));
+    const QPalette &pal = button->palette();
+    p.setPen(button->isEnabled() ? pal.color(QPalette::ButtonText)
+                                 : pal.color(QPalette::Disabled, QPalette::ButtonText));
     // Bold by drawing the dialog font's text twice, a pixel apart: the same look as a bold
-    // face without loading one more font before the window can show.
-    const QString caption = shownCaption(tr.width());
-    p.drawText(tr, Qt::AlignCenter | Qt::TextSingleLine, caption);
-    p.drawText(tr.translated(1, 0), Qt::AlignCenter | Qt::TextSingleLine, caption);
-    if (hasFocus())
+    // face without loading one more font before the window can show. One pixel of the width
+    // goes to the second stroke.
+    const QString shown = button->fontMetrics().elidedText(caption, Qt::ElideMiddle, qMax(0, tr.width() - 1));
+    p.drawText(tr, Qt::AlignCenter | Qt::TextSingleLine, shown);
+    p.drawText(tr.translated(1, 0), Qt::AlignCenter | Qt::TextSingleLine, shown);
+    if (button->hasFocus())
         focus_rect(p, r.adjusted(3, 3, -3, -3));
+}
+
+void PushButton::paintEvent(QPaintEvent *)
+{
+    paint_steel_button(this, drawnAsDefault_, caption_of(this));
+}
+
+void SteelButton::paintEvent(QPaintEvent *)
+{
+    paint_steel_button(this, false, text());
+}
+
+QSize SteelButton::sizeHint() const
+{
+    // The caption in bold (one pixel more) with the bevel and a little air on either side.
+    const QFontMetrics fm = fontMetrics();
+    return {fm.horizontalAdvance(text()) + 1 + 2 * fm.averageCharWidth() + 6, fm.height() + 6};
 }
 
 void PushButton::focusInEvent(QFocusEvent *event)
@@ -408,7 +427,7 @@ void PushButton::focusInEvent(QFocusEvent *event)
 
 QString PushButton::shownCaption(int width) const
 {
-    // One pixel goes to the second, bold stroke.
+    // As paint_steel_button elides it: one pixel goes to the second, bold stroke.
     return fontMetrics().elidedText(caption_of(this), Qt::ElideMiddle, qMax(0, width - 1));
 }
 

@@ -93,6 +93,21 @@ private:
     bool drawnAsDefault_;
 };
 
+// Paints button in the steel look: raised bevel (sunken while pressed), a dark frame when it is
+// the default button or has the focus, the caption bold and elided in the middle to fit.
+void paint_steel_button(QPushButton *button, bool asDefault, const QString &caption);
+
+// A plain push button of the front end's own (no window of the window system) in the look of
+// the dialog's buttons.
+class SteelButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 class CheckBox : public QCheckBox {
 public:
     CheckBox(HWND hwnd, QWidget *parent);
