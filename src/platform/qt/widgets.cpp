@@ -58,19 +58,38 @@ void report_focus(HWND hwnd, const QFocusEvent *event)
     ws_focus(hwnd);
 }
 
+// Edges are drawn as one-pixel rectangles: a solid fill is the raster engine's cheapest
+// operation, where a line costs a pen set-up and the stroker's way each time.
+void hline(QPainter &p, int x1, int x2, int y, const QColor &c) { p.fillRect(x1, y, x2 - x1 + 1, 1, c); }
+void vline(QPainter &p, int x, int y1, int y2, const QColor &c) { p.fillRect(x, y1, 1, y2 - y1 + 1, c); }
+
+// The one-pixel outline of r, r's own pixels.
+void outline(QPainter &p, const QRect &r, const QColor &c)
+{
+    hline(p, r.left(), r.right(), r.top(), c);
+    vline(p, r.left(), r.top(), r.bottom(), c);
+    hline(p, r.left(), r.right(), r.bottom(), c);
+    vline(p, r.right(), r.top(), r.bottom(), c);
+}
+
 // A sunken (or raised) edge of the given width around r.
 void bevel(QPainter &p, QRect r, bool sunken, int width = 1)
 {
     const QColor tl = sunken ? kShadow : kLight, br = sunken ? kLight : kShadow;
     for (int i = 0; i < width; ++i) {
-        p.setPen(tl);
-        p.drawLine(r.topLeft(), r.topRight());
-        p.drawLine(r.topLeft(), r.bottomLeft());
-        p.setPen(br);
-        p.drawLine(r.bottomLeft(), r.bottomRight());
-        p.drawLine(r.topRight(), r.bottomRight());
+        hline(p, r.left(), r.right(), r.top(), tl);
+        vline(p, r.left(), r.top(), r.bottom(), tl);
+        hline(p, r.left(), r.right(), r.bottom(), br);
+        vline(p, r.right(), r.top(), r.bottom(), br);
         r.adjust(1, 1, -1, -1);
     }
+}
+
+// The dark inner line along the top and left of a sunken box, inside its bevel.
+void inner_shade(QPainter &p, const QRect &r, const QColor &c)
+{
+    hline(p, r.left() + 1, r.right() - 1, r.top() + 1, c);
+    vline(p, r.left() + 1, r.top() + 1, r.bottom() - 1, c);
 }
 
 void focus_rect(QPainter &p, const QRect &r)
@@ -341,9 +360,7 @@ void ShadeBox::paintEvent(QPaintEvent *)
     p.fillRect(r, kSteel);
     bevel(p, r, true);
     // A soft inner shade along the top and left makes the box look pressed into the dialog.
-    p.setPen(kSteel.darker(108));
-    p.drawLine(r.left() + 1, r.top() + 1, r.right() - 1, r.top() + 1);
-    p.drawLine(r.left() + 1, r.top() + 1, r.left() + 1, r.bottom() - 1);
+    inner_shade(p, r, kSteel.darker(108));
     if (!caption_.isEmpty()) {
         const int pad = qMax(3, fontMetrics().averageCharWidth() / 2);
         const QRect tr(r.left() + pad, r.top() + 1, r.width() - 2 * pad, fontMetrics().height());
@@ -372,18 +389,15 @@ void paint_steel_button(QPushButton *button, bool asDefault, const QString &capt
     const bool down = button->isDown();
     p.fillRect(r, kSteel);
     if (asDefault || button->hasFocus()) {
-        p.setPen(kDarkShadow);
-        p.drawRect(r.adjusted(0, 0, -1, -1));
+        outline(p, r, kDarkShadow);
         r.adjust(1, 1, -1, -1);
     }
     if (down) {
-        p.setPen(kShadow);
-        p.drawRect(r.adjusted(0, 0, -1, -1));
+        outline(p, r, kShadow);
     } else {
         // Two-pixel raised bevel with a dark outer shadow, bottom and right.
-        p.setPen(kDarkShadow);
-        p.drawLine(r.bottomLeft(), r.bottomRight());
-        p.drawLine(r.topRight(), r.bottomRight());
+        hline(p, r.left(), r.right(), r.bottom(), kDarkShadow);
+        vline(p, r.right(), r.top(), r.bottom(), kDarkShadow);
         bevel(p, r.adjusted(0, 0, -1, -1), false, r.height() > 14 ? 2 : 1);
     }
     QRect tr = r.adjusted(2, 1, -2, -1);
@@ -510,9 +524,7 @@ void CheckBox::paintEvent(QPaintEvent *)
     const QRect box(0, (height() - s) / 2, s, s);
     p.fillRect(box, isEnabled() ? QColor(Qt::white) : kSteel);
     bevel(p, box, true);
-    p.setPen(kDarkShadow);
-    p.drawLine(box.left() + 1, box.top() + 1, box.right() - 1, box.top() + 1);
-    p.drawLine(box.left() + 1, box.top() + 1, box.left() + 1, box.bottom() - 1);
+    inner_shade(p, box, kDarkShadow);
     if (isChecked()) {
         // A tick of pixel lines, two pixels thick, like the dialog's other edges.
         p.setPen(isEnabled() ? kTick : kShadow);
@@ -636,9 +648,7 @@ void EditField::paintEvent(QPaintEvent *event)
     QPainter p(this);
     const QRect r = rect();
     bevel(p, r, true);
-    p.setPen(kDarkShadow);
-    p.drawLine(r.left() + 1, r.top() + 1, r.right() - 1, r.top() + 1);
-    p.drawLine(r.left() + 1, r.top() + 1, r.left() + 1, r.bottom() - 1);
+    inner_shade(p, r, kDarkShadow);
 }
 
 void EditField::focusInEvent(QFocusEvent *event)
