@@ -27,12 +27,9 @@ extern "C" const char *__lsan_default_suppressions()
 
 int main(int argc, char **argv)
 {
-    // First of all: the font warm-up runs while the display is looked for and Qt starts.
-    kavsh_qt::before_application();
     kavsh_qt::ignore_broken_pipes();
     const kavsh_qt::DisplayChoice display = kavsh_qt::choose_display();
     if (!display.usable) {
-        kavsh_qt::fonts_ready();
         std::fprintf(stderr, "%s\n", display.message.c_str());
         return 1;
     }
@@ -50,6 +47,7 @@ int main(int argc, char **argv)
     // WM_CLASS the program's name, which the entry gives as its StartupWMClass.
     QApplication::setApplicationName(QStringLiteral("kavsh"));
     QApplication::setDesktopFileName(QStringLiteral("io.github.kavsh.kavsh"));
+    kavsh_qt::before_application();
     QApplication app(qtArgc, qtArgv);
     kavsh_qt::after_application();
     kavsh_qt::release_display_probe();

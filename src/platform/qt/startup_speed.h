@@ -1,5 +1,5 @@
 // Start-up work arranged so that kavsh's first paint costs no more than any Qt window's.
-//   before_application()   first thing in main, before QApplication exists: Qt loads no platform theme plugin (kavsh
+//   before_application()   before QApplication exists: Qt loads no platform theme plugin (kavsh
 //                          draws its own look and uses Qt's own file dialog), and fontconfig's
 //                          first initialisation starts on a helper thread, in parallel with
 //                          Qt's own start; all threads share one malloc arena, so the helper
