@@ -1,9 +1,15 @@
 // Profile speed: one start-up read (every read of read_ini and read_settings, from a cold
 // cache, in a session as the program makes them), one save with every save mark set
 // (write_settings + write_ini: 16 + 3 + 17 x 17 writes, each changing the file, flushed as one
-// replace), a first start without a profile, and one parse of the same bytes, for profiles of
-// 1 KiB to 1 MiB. At the end it prints the start-up/parse ratio per size, the save's time and
-// its fsyncs and replaces, and the time per KiB from 64 KiB to 1 MiB.
+// replace), a first start without a profile, one parse of the same bytes in memory, and one load
+// of the file from disk (open, fstat for its size, one read, close, parse: the least the first
+// start-up read has to do), for profiles of 1 KiB to 1 MiB.
+//
+// At the end it prints, per size, two ratios of the start-up read: against the parse in memory
+// ("/parse", the target's measure: the 308 reads within 3 times one parse) and against the load
+// from disk ("/load": what the reads cost beyond the file's own system calls and parse); then
+// the save's time with its fsyncs and replaces, and the time per KiB from 64 KiB to 1 MiB. With
+// --benchmark_repetitions the table takes each benchmark's median.
 #include "config/config.h"
 #include "config/settings.h"
 #include "core/formats.h"
@@ -21,6 +27,9 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -117,6 +126,29 @@ void BM_ParseReuse(benchmark::State &state)
     profile::Doc doc;
     for (auto _ : state) {
         profile::parse(doc, f.bytes);
+        benchmark::DoNotOptimize(doc.lines.data());
+    }
+    state.SetBytesProcessed(static_cast<long>(state.iterations() * f.bytes.size()));
+}
+
+// One load of the file as the first read needs it at the least: open, fstat for the size, one
+// read, close, and a fresh parse of the bytes.
+void BM_LoadFile(benchmark::State &state)
+{
+    const Fixture &f = fixture(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        int fd = open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st;
+        if (fd < 0 || fstat(fd, &st) != 0) {
+            state.SkipWithError("the profile cannot be opened");
+            break;
+        }
+        std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+        ssize_t n = pread(fd, bytes.data(), bytes.size(), 0);
+        close(fd);
+        bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        profile::Doc doc;
+        profile::parse(doc, std::move(bytes));
         benchmark::DoNotOptimize(doc.lines.data());
     }
     state.SetBytesProcessed(static_cast<long>(state.iterations() * f.bytes.size()));
@@ -259,12 +291,14 @@ void all_sizes(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_Parse)->Apply(all_sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParseReuse)->Apply(all_sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadFile)->Apply(all_sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StartupRead)->Apply(all_sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Save)->Apply(all_sizes)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_SaveUnchanged)->Apply(all_sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstStart)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// Prints as usual and keeps each run's real time, in microseconds, by name.
+// Prints as usual and keeps each run's real time, in microseconds, by name: of repeated runs
+// the median, which is reported after the single runs.
 class Keeper : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> us, counts;
@@ -272,13 +306,18 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs) {
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median")
+                continue;
+            benchmark::BenchmarkName run = r.run_name;
+            run.repetitions.clear(); // one name for single and repeated runs
+            const std::string name = run.str();
             double t = r.GetAdjustedRealTime();
             if (r.time_unit == benchmark::kMillisecond)
                 t *= 1000;
-            us[r.benchmark_name()] = t;
+            us[name] = t;
             for (const char *c : {"fsyncs", "replaces"})
                 if (r.counters.count(c))
-                    counts[r.benchmark_name() + "." + c] = r.counters.at(c);
+                    counts[name + "." + c] = r.counters.at(c);
         }
     }
 };
@@ -307,20 +346,24 @@ int main(int argc, char **argv)
         return find(keeper.counts, std::string(name) + "/" + std::to_string(size),
                     (std::string(".") + what).c_str());
     };
-    std::printf("\n%-8s %10s %12s %8s %10s %8s %9s %14s\n", "KiB", "parse us", "start-up us",
-                "ratio", "save ms", "fsyncs", "replaces", "unchanged ms");
+    std::printf("\n%-8s %10s %10s %12s %8s %8s %10s %8s %9s %14s\n", "KiB", "parse us",
+                "load us", "start-up us", "/parse", "/load", "save ms", "fsyncs", "replaces",
+                "unchanged ms");
     for (long size : sizes) {
-        double p = get("BM_Parse", size), s = get("BM_StartupRead", size);
+        double p = get("BM_Parse", size), l = get("BM_LoadFile", size);
+        double s = get("BM_StartupRead", size);
         double save = get("BM_Save", size) / 1000;
-        std::printf("%-8ld %10.1f %12.1f %8.2f %10.2f %8.1f %9.1f %14.3f\n", size >> 10, p, s,
-                    p > 0 ? s / p : 0, save, count("BM_Save", size, "fsyncs"),
-                    count("BM_Save", size, "replaces"), get("BM_SaveUnchanged", size) / 1000);
+        std::printf("%-8ld %10.1f %10.1f %12.1f %8.2f %8.2f %10.2f %8.1f %9.1f %14.3f\n",
+                    size >> 10, p, l, s, p > 0 ? s / p : 0, l > 0 ? s / l : 0, save,
+                    count("BM_Save", size, "fsyncs"), count("BM_Save", size, "replaces"),
+                    get("BM_SaveUnchanged", size) / 1000);
     }
     double first = find(keeper.us, "BM_FirstStart", "/iterations:20") / 1000;
     std::printf("first start without a profile: %.2f ms, %.1f fsyncs, %.1f replaces\n", first,
                 find(keeper.counts, "BM_FirstStart", "/iterations:20.fsyncs"),
                 find(keeper.counts, "BM_FirstStart", "/iterations:20.replaces"));
-    std::printf("(ratio: start-up read / fresh parse; a warm parse, reusing buffers, takes");
+    std::printf("(/parse: start-up read / fresh parse in memory; /load: start-up read / load from "
+                "disk;\n a warm parse, reusing buffers, takes");
     for (long size : sizes)
         std::printf(" %.1f", get("BM_ParseReuse", size));
     std::printf(" us)\n");
