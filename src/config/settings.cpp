@@ -83,7 +83,10 @@ static void read_into(const char *section, const char *key, char *text, int size
 {
     char whole[PROGRAM_SIZE + 1]; // one byte more than any field: sees a longer value
     int n = GetPrivateProfileString(section, key, "", whole, size + 1, PROFILE_NAME);
-    text_copy(text, static_cast<std::size_t>(size), whole);
+    if (n < size)
+        std::memcpy(text, whole, static_cast<std::size_t>(n) + 1); // fits whole, as read
+    else
+        text_copy(text, static_cast<std::size_t>(size), whole);
     if (is_field)
         note_cut(text, n > size - 1);
 }

@@ -18,11 +18,12 @@ int GetPrivateProfileString(const char *section, const char *key, const char *de
                 return n;
         }
     }
-    // Missing file, section or key: the default, without its trailing blanks.
+    // Missing file, section or key: the default, without its trailing blanks, in one pass.
     const char *def = defaultValue ? defaultValue : "";
-    std::size_t len = std::strlen(def);
-    while (len > 0 && def[len - 1] == ' ')
-        len--;
+    std::size_t len = 0;
+    for (std::size_t i = 0; def[i]; i++)
+        if (def[i] != ' ')
+            len = i + 1;
     std::size_t n = len < static_cast<std::size_t>(size) - 1 ? len : static_cast<std::size_t>(size) - 1;
     std::memcpy(returned, def, n);
     returned[n] = '\0';

@@ -12,6 +12,14 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+constexpr std::uint32_t hash_basis = 2166136261u;
+
+// One step of name_hash: FNV-1a over the lower-cased byte.
+std::uint32_t hash_step(std::uint32_t h, char c)
+{
+    return (h ^ static_cast<unsigned char>(lower(c))) * 16777619u;
+}
+
 // Moves [b, e) inward past blanks and tabs at both ends.
 void trim(const char *d, std::uint32_t &b, std::uint32_t &e)
 {
@@ -153,11 +161,9 @@ void index_sections(Doc &doc)
 
 std::uint32_t name_hash(std::string_view name)
 {
-    std::uint32_t h = 2166136261u;
-    for (char c : name) {
-        h ^= static_cast<unsigned char>(lower(c));
-        h *= 16777619u;
-    }
+    std::uint32_t h = hash_basis;
+    for (char c : name)
+        h = hash_step(h, c);
     return h;
 }
 
@@ -169,6 +175,7 @@ void parse(Doc &doc, std::string data)
     doc.keys.clear();
     doc.first_section.clear();
     doc.crlf = false;
+    doc.remembered = false;
     doc.has_nul = std::memchr(doc.data.data(), '\0', doc.data.size()) != nullptr;
 
     const char *d = doc.data.data();
@@ -208,33 +215,128 @@ void parse(Doc &doc, std::string data)
 
 namespace {
 
-const Section *find_section(const Doc &doc, std::string_view section)
+// The first section named name (trimmed; h its name_hash), or null.
+const Section *probe_section(const Doc &doc, std::string_view name, std::uint32_t h)
 {
     if (doc.first_section.empty())
         return nullptr;
-    section = trimmed(section);
-    std::uint32_t h = name_hash(section);
     std::size_t mask = doc.first_section.size() - 1;
     for (std::size_t slot = h & mask;; slot = (slot + 1) & mask) {
         std::uint32_t there = doc.first_section[slot];
         if (there == 0)
             return nullptr;
         const Section &sec = doc.sections[there - 1];
-        if (sec.hash == h && same_name(name_of(doc, doc.lines[sec.line]), section))
+        if (sec.hash == h && same_name(name_of(doc, doc.lines[sec.line]), name))
             return &sec;
     }
+}
+
+// The index in keys of the first key of sec named name (trimmed; h its name_hash) at or after
+// from, or sec.key_end.
+std::uint32_t scan_keys(const Doc &doc, const Section &sec, std::string_view name,
+                        std::uint32_t h, std::uint32_t from)
+{
+    for (std::uint32_t i = from; i < sec.key_end; i++) {
+        const KeyRef &k = doc.keys[i];
+        if (k.hash == h && same_name(name_of(doc, doc.lines[k.line]), name))
+            return i;
+    }
+    return sec.key_end;
+}
+
+const Section *find_section(const Doc &doc, std::string_view section)
+{
+    section = trimmed(section);
+    return probe_section(doc, section, name_hash(section));
 }
 
 const Line *find_in(const Doc &doc, const Section &sec, std::string_view key)
 {
     key = trimmed(key);
-    std::uint32_t h = name_hash(key);
-    for (std::uint32_t i = sec.key_begin; i < sec.key_end; i++) {
-        const KeyRef &k = doc.keys[i];
-        if (k.hash == h && same_name(name_of(doc, doc.lines[k.line]), key))
-            return &doc.lines[k.line];
+    std::uint32_t i = scan_keys(doc, sec, key, name_hash(key), sec.key_begin);
+    return i < sec.key_end ? &doc.lines[doc.keys[i].line] : nullptr;
+}
+
+// A C-string name as a lookup compares it: trimmed of blanks and tabs, with its name_hash,
+// in one pass over its bytes.
+struct Query {
+    std::string_view name;
+    std::uint32_t hash;
+};
+
+Query query_of(const char *s)
+{
+    while (is_blank(*s))
+        s++;
+    std::uint32_t h = hash_basis, kept = h;
+    const char *end = s;
+    for (const char *p = s; *p; p++) {
+        h = hash_step(h, *p);
+        if (!is_blank(*p)) {
+            kept = h;
+            end = p + 1;
+        }
     }
-    return nullptr;
+    return {std::string_view(s, static_cast<std::size_t>(end - s)), kept};
+}
+
+// True when s, a C string, is the remembered spelling.
+bool is_remembered(const Doc &doc, const char *s)
+{
+    if (!doc.remembered)
+        return false;
+    for (std::size_t i = 0; i < sizeof doc.remembered_name; i++) {
+        if (s[i] != doc.remembered_name[i])
+            return false;
+        if (s[i] == '\0')
+            return true;
+    }
+    return false;
+}
+
+// Remembers the spelling s and what its lookup found, unless s is too long to keep.
+void remember(const Doc &doc, const char *s, const Section *found)
+{
+    std::size_t n = strnlen(s, sizeof doc.remembered_name);
+    doc.remembered = n < sizeof doc.remembered_name;
+    if (!doc.remembered)
+        return;
+    std::memcpy(doc.remembered_name, s, n + 1);
+    doc.remembered_section =
+        found ? static_cast<std::uint32_t>(found - doc.sections.data()) + 1 : 0;
+    doc.remembered_key = found ? found->key_begin : 0;
+}
+
+// True when the C string s, trimmed, is name without regard to ASCII case.
+bool is_name(std::string_view name, const char *s)
+{
+    while (is_blank(*s))
+        s++;
+    for (char c : name) {
+        if (*s == '\0' || lower(*s) != lower(c))
+            return false;
+        s++;
+    }
+    while (is_blank(*s))
+        s++;
+    return *s == '\0';
+}
+
+// The key after the one found last in sec when it is named key and no earlier key of sec has
+// its name (the first of a name wins); else sec.key_end, and the search decides.
+std::uint32_t next_key(const Doc &doc, const Section &sec, const char *key)
+{
+    const std::uint32_t i = doc.remembered_key;
+    if (i < sec.key_begin || i >= sec.key_end)
+        return sec.key_end;
+    const KeyRef &k = doc.keys[i];
+    const std::string_view name = name_of(doc, doc.lines[k.line]);
+    if (!is_name(name, key))
+        return sec.key_end;
+    for (std::uint32_t j = sec.key_begin; j < i; j++)
+        if (doc.keys[j].hash == k.hash && same_name(name_of(doc, doc.lines[doc.keys[j].line]), name))
+            return sec.key_end;
+    return i;
 }
 
 } // namespace
@@ -243,6 +345,34 @@ const Line *find_key(const Doc &doc, std::string_view section, std::string_view 
 {
     const Section *sec = find_section(doc, section);
     return sec ? find_in(doc, *sec, key) : nullptr;
+}
+
+const Line *find_key(const Doc &doc, const char *section, const char *key)
+{
+    const Section *sec;
+    std::uint32_t i;
+    if (is_remembered(doc, section)) {
+        if (!doc.remembered_section)
+            return nullptr;
+        sec = &doc.sections[doc.remembered_section - 1];
+        i = next_key(doc, *sec, key);
+    } else {
+        Query q = query_of(section);
+        sec = probe_section(doc, q.name, q.hash);
+        remember(doc, section, sec);
+        if (!sec)
+            return nullptr;
+        i = sec->key_end;
+    }
+    if (i == sec->key_end) {
+        Query q = query_of(key);
+        i = scan_keys(doc, *sec, q.name, q.hash, sec->key_begin);
+        if (i == sec->key_end)
+            return nullptr;
+    }
+    if (doc.remembered && doc.remembered_section)
+        doc.remembered_key = i + 1;
+    return &doc.lines[doc.keys[i].line];
 }
 
 std::string_view value_of(const Doc &doc, const Line &line)
@@ -341,6 +471,7 @@ namespace {
 // bytes): the line classified anew, every later line shifted.
 void shift_after(Doc &doc, std::uint32_t index, std::uint32_t new_end)
 {
+    doc.remembered = false;
     Line &changed = doc.lines[index];
     // Unsigned wrap-around makes one addition serve for growing and shrinking alike.
     const std::uint32_t delta = new_end - changed.value_end;

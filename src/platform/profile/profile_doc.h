@@ -3,7 +3,8 @@
 // Nothing here touches the file system, so every rule can be checked on a byte string.
 //
 //   parse(bytes)            splits the bytes into lines and classifies each one; never fails
-//   find_key(sec, key)      the first matching key of the first matching section, or null
+//   find_key(sec, key)      the first matching key of the first matching section, or null; given
+//                           as C strings, the section found last is remembered for the next one
 //   value_of(line)          a key's value: trimmed of blanks and tabs, one pair of quotes removed
 //   edit(sec, key, value)   the whole new file for one write, or false when the write is refused
 //
@@ -55,6 +56,14 @@ struct Doc {
     std::vector<std::uint32_t> first_section;
     bool crlf = false;      // the first line break of the file is CRLF
     bool has_nul = false;   // the bytes hold a NUL: not a text file, never rewritten
+    // The section the last lookup by C strings asked for, spelled as it was asked, what it
+    // found (index + 1, 0 for none) and the key after the one found there last: reads come in
+    // runs of one section, mostly in the file's order of keys, and the next read of the same
+    // spelling skips the search. Every parse and every edit forgets it.
+    mutable bool remembered = false;
+    mutable char remembered_name[32] = {};
+    mutable std::uint32_t remembered_section = 0;
+    mutable std::uint32_t remembered_key = 0; // index into keys
 };
 
 // The largest file this module takes (line offsets are 32-bit).
@@ -65,6 +74,11 @@ void parse(Doc &doc, std::string data);
 
 // The first key named key in the first section named section, or null.
 const Line *find_key(const Doc &doc, std::string_view section, std::string_view key);
+
+// The same for names given as C strings, as the profile calls take them: each name is read
+// once, and a section spelled as in the lookup before answers from what doc remembers of it
+// (so one caller at a time per document, as with every other use of it).
+const Line *find_key(const Doc &doc, const char *section, const char *key);
 
 // The value of a key line as a read answers it.
 std::string_view value_of(const Doc &doc, const Line &line);

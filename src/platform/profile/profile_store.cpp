@@ -119,46 +119,88 @@ bool in_session = false;
 bool base_pinned = false;
 std::string pinned_base;
 
+// The name the calls gave last in this session and the path it stands for: the program uses
+// one profile, so its path is found once, and its cache entry is known by the path's address.
+std::string fixed_name, fixed_path;
+std::uint64_t fixed_session = 0;
+Entry *fixed_entry = nullptr; // of fixed_path while it is cached and the most recently used
+
+// Removes cache[i].
+void erase_entry(std::size_t i)
+{
+    if (cache[i].get() == fixed_entry)
+        fixed_entry = nullptr;
+    cache.erase(cache.begin() + static_cast<long>(i));
+}
+
 Entry &entry(const std::string &path)
 {
+    if (&path == &fixed_path && fixed_entry && cache[0].get() == fixed_entry)
+        return *fixed_entry;
+    Entry *found = nullptr;
     for (std::size_t i = 0; i < cache.size(); i++) {
         if (cache[i]->path == path) {
             if (i != 0)
                 std::swap(cache[0], cache[i]);
-            return *cache[0];
+            found = cache[0].get();
+            break;
         }
     }
-    // Room is made by forgetting the least recently used parse that holds no pending write.
-    if (cache.size() >= cache_capacity)
-        for (std::size_t i = cache.size(); i-- > 0;)
-            if (cache[i]->pending.empty()) {
-                cache.erase(cache.begin() + static_cast<long>(i));
-                break;
-            }
-    auto e = std::make_unique<Entry>();
-    e->path = path;
-    cache.insert(cache.begin(), std::move(e));
-    return *cache[0];
+    if (!found) {
+        // Room is made by forgetting the least recently used parse that holds no pending
+        // write.
+        if (cache.size() >= cache_capacity)
+            for (std::size_t i = cache.size(); i-- > 0;)
+                if (cache[i]->pending.empty()) {
+                    erase_entry(i);
+                    break;
+                }
+        auto e = std::make_unique<Entry>();
+        e->path = path;
+        cache.insert(cache.begin(), std::move(e));
+        found = cache[0].get();
+    }
+    if (&path == &fixed_path)
+        fixed_entry = found;
+    return *found;
 }
 
 void drop_entry(const std::string &path)
 {
     for (std::size_t i = 0; i < cache.size(); i++)
         if (cache[i]->path == path) {
-            cache.erase(cache.begin() + static_cast<long>(i));
+            erase_entry(i);
             return;
         }
 }
 
-// Reads the whole regular file at path into bytes, with the stamp those bytes belong to and the
-// time the read began. Answers false when it is missing, not a regular file, unreadable or
-// too large.
-bool read_file(const std::string &path, std::string &bytes, Stamp &stamp, timespec &read_at)
+// True when text holds exactly the C string s.
+bool is_text(const std::string &text, const char *s)
+{
+    const char *t = text.c_str();
+    while (*t && *t == *s) {
+        t++;
+        s++;
+    }
+    return *t == *s;
+}
+
+// What read_file found at a path.
+enum class Read {
+    ok,
+    missing,     // no such file
+    not_opened,  // the name could not be opened (a folder on the way unreadable, say)
+    unusable     // opened, but not a regular file, unreadable or too large
+};
+
+// Reads the whole regular file at path into bytes, with the stamp those bytes belong to (the
+// fstat after the read) and the time the read began.
+Read read_file(const std::string &path, std::string &bytes, Stamp &stamp, timespec &read_at)
 {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
-        return false;
-    bool ok = false;
+        return errno == ENOENT ? Read::missing : Read::not_opened;
+    Read result = Read::unusable;
     for (int attempt = 0; attempt < 3; attempt++) {
         struct stat before, after;
         if (fstat(fd, &before) != 0 || !S_ISREG(before.st_mode) ||
@@ -166,7 +208,8 @@ bool read_file(const std::string &path, std::string &bytes, Stamp &stamp, timesp
             break;
         read_at = freshness::now();
         // One byte beyond the size sees a file that grew since the fstat.
-        bytes.resize(static_cast<std::size_t>(before.st_size) + 1);
+        const std::size_t expected = static_cast<std::size_t>(before.st_size);
+        bytes.resize(expected + 1);
         std::size_t have = 0;
         bool failed = false;
         for (;;) {
@@ -187,6 +230,10 @@ bool read_file(const std::string &path, std::string &bytes, Stamp &stamp, timesp
                 failed = true;
                 break;
             }
+            // Short of the buffer with all the fstat promised: the end of a regular file, no
+            // second read needed; the fstat after the read still sees a file that grew.
+            if (have >= expected && have < bytes.size())
+                break;
         }
         if (failed)
             break;
@@ -194,14 +241,14 @@ bool read_file(const std::string &path, std::string &bytes, Stamp &stamp, timesp
         if (fstat(fd, &after) != 0)
             break;
         stamp = freshness::stamp_of(after);
-        ok = true;
+        result = Read::ok;
         // Someone wrote while we read: take it again, so the bytes match their stamp.
         if (freshness::same(freshness::stamp_of(before), stamp) &&
             static_cast<off_t>(have) == after.st_size)
             break;
     }
     close(fd);
-    return ok;
+    return result;
 }
 
 // Applies the pending writes to doc in their order; false when one of them no longer fits the
@@ -225,35 +272,52 @@ bool apply_pending(Doc &doc, const std::vector<Pending> &pending)
     return true;
 }
 
+// The file is gone since we read it, or its name cannot be looked at: what remains is what we
+// wrote.
+void lose_file(Entry &e, bool missing)
+{
+    if (e.state != OnDisk::missing) {
+        parse(e.doc, std::string());
+        apply_pending(e.doc, e.pending);
+    }
+    e.state = missing ? OnDisk::missing : OnDisk::unusable;
+    e.has_base = e.pending.empty();
+}
+
 // Makes e.doc the file's bytes as they are now with e's pending writes applied. In a session
-// the file is looked at once per message.
+// the file is looked at once per message: with one stat() while a parse of it is at hand,
+// else by reading it at once (its open and fstat tell what a stat() would).
 void refresh(Entry &e)
 {
     if (in_session && e.checked == epoch)
         return;
     e.checked = epoch;
-    struct stat st;
-    if ((freshness::stat_call ? freshness::stat_call : ::stat)(e.path.c_str(), &st) != 0) {
-        const bool missing = errno == ENOENT;
-        if (e.state != OnDisk::missing) {
-            // Gone since we read it: what remains is what we wrote.
-            parse(e.doc, std::string());
-            apply_pending(e.doc, e.pending);
+    if (e.state == OnDisk::file) {
+        struct stat st;
+        if ((freshness::stat_call ? freshness::stat_call : ::stat)(e.path.c_str(), &st) != 0) {
+            lose_file(e, errno == ENOENT);
+            return;
         }
-        e.state = missing ? OnDisk::missing : OnDisk::unusable;
-        e.has_base = e.pending.empty();
-        return;
+        if (!S_ISREG(st.st_mode)) {
+            e.state = OnDisk::unusable;
+            return;
+        }
+        if (freshness::may_reuse(e.stamp, e.racy, freshness::stamp_of(st)))
+            return;
     }
-    if (!S_ISREG(st.st_mode)) {
-        e.state = OnDisk::unusable;
-        return;
-    }
-    if (e.state == OnDisk::file && freshness::may_reuse(e.stamp, e.racy, freshness::stamp_of(st)))
-        return;
     std::string bytes;
     Stamp stamp{};
     timespec read_at{};
-    if (!read_file(e.path, bytes, stamp, read_at)) {
+    switch (read_file(e.path, bytes, stamp, read_at)) {
+    case Read::ok:
+        break;
+    case Read::missing:
+        lose_file(e, true);
+        return;
+    case Read::not_opened:
+        lose_file(e, false);
+        return;
+    case Read::unusable:
         e.state = OnDisk::unusable;
         return;
     }
@@ -319,7 +383,7 @@ int flush_entry(Entry &e)
         }
     } else if (e.state != OnDisk::file || !freshness::may_reuse(e.stamp, e.racy, stamp)) {
         std::string bytes;
-        if (!read_file(target, bytes, stamp, read_at))
+        if (read_file(target, bytes, stamp, read_at) != Read::ok)
             return 0;
         parse(fresh, std::move(bytes));
         fresh_read = true;
@@ -385,14 +449,15 @@ void flush_at_exit()
 
 const std::string &resolve_fixed(const char *name)
 {
-    static std::string memo_name, memo_path;
-    static std::uint64_t memo_session = 0;
-    if (session_id != 0 && memo_session == session_id && name && memo_name == name)
-        return memo_path;
-    memo_path = resolve(name);
-    memo_name = name ? name : "";
-    memo_session = session_id;
-    return memo_path;
+    if (session_id != 0 && fixed_session == session_id && name && is_text(fixed_name, name))
+        return fixed_path;
+    std::string path = resolve(name);
+    std::lock_guard<std::mutex> guard(cache_lock);
+    fixed_path = std::move(path);
+    fixed_name = name ? name : "";
+    fixed_session = session_id;
+    fixed_entry = nullptr;
+    return fixed_path;
 }
 
 std::string resolve(const char *name)
@@ -542,6 +607,7 @@ void message_handled()
 void clear_cache()
 {
     std::lock_guard<std::mutex> guard(cache_lock);
+    fixed_entry = nullptr;
     cache.clear();
 }
 
