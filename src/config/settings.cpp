@@ -174,50 +174,57 @@ void write_settings(void)
     write_field(S_SHELL, "Symbol3", symbol3);
 }
 
-// One key of a format section and the field it fills.
-struct FORMFIELD {
+// The seventeen keys of a format section in their reading and writing order, each with the
+// field it fills (its offset in FORMCONFIG) and its read size.
+struct FORMKEY {
     const char *key;
-    char *text;
+    std::size_t field;
     int size;
 };
 
-// The seventeen keys of a format section, in their reading and writing order.
-static void form_fields(FORMCONFIG *cfg, FORMFIELD fields[17])
+static const FORMKEY form_keys[17] = {
+    {"DestApp", offsetof(FORMCONFIG, app_dest), READ_BIG},
+    {"DestOpt", offsetof(FORMCONFIG, opt_dest), READ_BIG},
+    {"DestEdit", offsetof(FORMCONFIG, edi_dest), READ_BIG},
+    {"DestUnix", offsetof(FORMCONFIG, unix_dest), READ_SMALL},
+    {"DestLower", offsetof(FORMCONFIG, lower_dest), READ_SMALL},
+    {"ParamApp", offsetof(FORMCONFIG, app_param), READ_BIG},
+    {"ParamOpt", offsetof(FORMCONFIG, opt_param), READ_BIG},
+    {"ParamSuf", offsetof(FORMCONFIG, suf_param), READ_SMALL},
+    {"ParamEdit", offsetof(FORMCONFIG, edi_param), READ_BIG},
+    {"ParamUnix", offsetof(FORMCONFIG, unix_param), READ_SMALL},
+    {"ParamLower", offsetof(FORMCONFIG, lower_param), READ_SMALL},
+    {"FinalApp", offsetof(FORMCONFIG, app_final), READ_BIG},
+    {"FinalOpt", offsetof(FORMCONFIG, opt_final), READ_BIG},
+    {"FinalSuf", offsetof(FORMCONFIG, suf_final), READ_SMALL},
+    {"FinalEdit", offsetof(FORMCONFIG, edi_final), READ_BIG},
+    {"FinalUnix", offsetof(FORMCONFIG, unix_final), READ_SMALL},
+    {"FinalLower", offsetof(FORMCONFIG, lower_final), READ_SMALL},
+};
+
+// The field of cfg that key k fills.
+static char *form_text(FORMCONFIG *cfg, const FORMKEY &k)
 {
-    const FORMFIELD all[17] = {
-        {"DestApp", cfg->app_dest, READ_BIG},      {"DestOpt", cfg->opt_dest, READ_BIG},
-        {"DestEdit", cfg->edi_dest, READ_BIG},     {"DestUnix", cfg->unix_dest, READ_SMALL},
-        {"DestLower", cfg->lower_dest, READ_SMALL}, {"ParamApp", cfg->app_param, READ_BIG},
-        {"ParamOpt", cfg->opt_param, READ_BIG},    {"ParamSuf", cfg->suf_param, READ_SMALL},
-        {"ParamEdit", cfg->edi_param, READ_BIG},   {"ParamUnix", cfg->unix_param, READ_SMALL},
-        {"ParamLower", cfg->lower_param, READ_SMALL}, {"FinalApp", cfg->app_final, READ_BIG},
-        {"FinalOpt", cfg->opt_final, READ_BIG},    {"FinalSuf", cfg->suf_final, READ_SMALL},
-        {"FinalEdit", cfg->edi_final, READ_BIG},   {"FinalUnix", cfg->unix_final, READ_SMALL},
-        {"FinalLower", cfg->lower_final, READ_SMALL},
-    };
-    for (int i = 0; i < 17; i++)
-        fields[i] = all[i];
+    return reinterpret_cast<char *>(cfg) + k.field;
 }
 
 void read_ini_form(const char *key, FORMCONFIG *cfg)
 {
-    FORMFIELD fields[17];
-    form_fields(cfg, fields);
-    for (const FORMFIELD &f : fields)
-        read_value(key, f.key, f.text, f.size);
+    for (const FORMKEY &k : form_keys)
+        read_value(key, k.key, form_text(cfg, k), k.size);
 }
 
 void write_ini_form(const char *key, FORMCONFIG *cfg)
 {
     if (!cfg->formconfig_changed)
         return;
-    FORMFIELD fields[17];
-    form_fields(cfg, fields);
     short before = settings_save_failed;
     settings_save_failed = 0;
-    for (const FORMFIELD &f : fields)
-        if (f.text[0] != '\0')
-            write_field(key, f.key, f.text);
+    for (const FORMKEY &k : form_keys) {
+        const char *text = form_text(cfg, k);
+        if (text[0] != '\0')
+            write_field(key, k.key, text);
+    }
     // A section that did not reach the file stays marked; the failure is reported either way.
     if (!settings_save_failed)
         cfg->formconfig_changed = 0;
@@ -226,11 +233,9 @@ void write_ini_form(const char *key, FORMCONFIG *cfg)
 
 void write_form_field(const char *section, FORMCONFIG *cfg, const char *field)
 {
-    FORMFIELD fields[17];
-    form_fields(cfg, fields);
-    for (const FORMFIELD &f : fields)
-        if (f.text == field)
-            write_value(section, f.key, f.text);
+    for (const FORMKEY &k : form_keys)
+        if (form_text(cfg, k) == field)
+            write_value(section, k.key, field);
 }
 
 // The built-in defaults, applied to fields still empty after reading.

@@ -175,7 +175,7 @@ void parse(Doc &doc, std::string data)
     doc.keys.clear();
     doc.first_section.clear();
     doc.crlf = false;
-    doc.remembered = false;
+    doc.remembered.valid = false;
     doc.has_nul = std::memchr(doc.data.data(), '\0', doc.data.size()) != nullptr;
 
     const char *d = doc.data.data();
@@ -280,31 +280,38 @@ Query query_of(const char *s)
     return {std::string_view(s, static_cast<std::size_t>(end - s)), kept};
 }
 
-// True when s, a C string, is the remembered spelling.
+// True when s, a C string, is the section remembered.
 bool is_remembered(const Doc &doc, const char *s)
 {
-    if (!doc.remembered)
-        return false;
-    for (std::size_t i = 0; i < sizeof doc.remembered_name; i++) {
-        if (s[i] != doc.remembered_name[i])
-            return false;
-        if (s[i] == '\0')
-            return true;
-    }
-    return false;
+    return doc.remembered.valid && std::strcmp(s, doc.remembered.section) == 0;
 }
 
 // Remembers the spelling s and what its lookup found, unless s is too long to keep.
 void remember(const Doc &doc, const char *s, const Section *found)
 {
-    std::size_t n = strnlen(s, sizeof doc.remembered_name);
-    doc.remembered = n < sizeof doc.remembered_name;
-    if (!doc.remembered)
+    Doc::Remembered &r = doc.remembered;
+    std::size_t n = strnlen(s, sizeof r.section);
+    r.valid = n < sizeof r.section;
+    if (!r.valid)
         return;
-    std::memcpy(doc.remembered_name, s, n + 1);
-    doc.remembered_section =
-        found ? static_cast<std::uint32_t>(found - doc.sections.data()) + 1 : 0;
-    doc.remembered_key = found ? found->key_begin : 0;
+    std::memcpy(r.section, s, n + 1);
+    r.found = found ? static_cast<std::uint32_t>(found - doc.sections.data()) + 1 : 0;
+    r.next_key = found ? found->key_begin : 0;
+    r.seen = 0;
+}
+
+std::uint64_t hash_bit(std::uint32_t hash) { return std::uint64_t(1) << (hash % 64); }
+
+// Remembers that key i of the remembered section was found: the next lookup tries i + 1.
+void remember_key(const Doc &doc, std::uint32_t i)
+{
+    Doc::Remembered &r = doc.remembered;
+    if (!r.valid || !r.found)
+        return;
+    // seen must cover every key before the new next_key; a few more do no harm.
+    for (std::uint32_t j = r.next_key; j <= i; j++)
+        r.seen |= hash_bit(doc.keys[j].hash);
+    r.next_key = i + 1;
 }
 
 // True when the C string s, trimmed, is name without regard to ASCII case.
@@ -313,7 +320,7 @@ bool is_name(std::string_view name, const char *s)
     while (is_blank(*s))
         s++;
     for (char c : name) {
-        if (*s == '\0' || lower(*s) != lower(c))
+        if (*s != c && (*s == '\0' || lower(*s) != lower(c)))
             return false;
         s++;
     }
@@ -326,16 +333,19 @@ bool is_name(std::string_view name, const char *s)
 // its name (the first of a name wins); else sec.key_end, and the search decides.
 std::uint32_t next_key(const Doc &doc, const Section &sec, const char *key)
 {
-    const std::uint32_t i = doc.remembered_key;
+    const std::uint32_t i = doc.remembered.next_key;
     if (i < sec.key_begin || i >= sec.key_end)
         return sec.key_end;
     const KeyRef &k = doc.keys[i];
     const std::string_view name = name_of(doc, doc.lines[k.line]);
     if (!is_name(name, key))
         return sec.key_end;
-    for (std::uint32_t j = sec.key_begin; j < i; j++)
-        if (doc.keys[j].hash == k.hash && same_name(name_of(doc, doc.lines[doc.keys[j].line]), name))
-            return sec.key_end;
+    // No earlier key has its hash bit: none has its name. Else look.
+    if (doc.remembered.seen & hash_bit(k.hash))
+        for (std::uint32_t j = sec.key_begin; j < i; j++)
+            if (doc.keys[j].hash == k.hash &&
+                same_name(name_of(doc, doc.lines[doc.keys[j].line]), name))
+                return sec.key_end;
     return i;
 }
 
@@ -352,9 +362,9 @@ const Line *find_key(const Doc &doc, const char *section, const char *key)
     const Section *sec;
     std::uint32_t i;
     if (is_remembered(doc, section)) {
-        if (!doc.remembered_section)
+        if (!doc.remembered.found)
             return nullptr;
-        sec = &doc.sections[doc.remembered_section - 1];
+        sec = &doc.sections[doc.remembered.found - 1];
         i = next_key(doc, *sec, key);
     } else {
         Query q = query_of(section);
@@ -370,8 +380,7 @@ const Line *find_key(const Doc &doc, const char *section, const char *key)
         if (i == sec->key_end)
             return nullptr;
     }
-    if (doc.remembered && doc.remembered_section)
-        doc.remembered_key = i + 1;
+    remember_key(doc, i);
     return &doc.lines[doc.keys[i].line];
 }
 
@@ -471,7 +480,7 @@ namespace {
 // bytes): the line classified anew, every later line shifted.
 void shift_after(Doc &doc, std::uint32_t index, std::uint32_t new_end)
 {
-    doc.remembered = false;
+    doc.remembered.valid = false;
     Line &changed = doc.lines[index];
     // Unsigned wrap-around makes one addition serve for growing and shrinking alike.
     const std::uint32_t delta = new_end - changed.value_end;

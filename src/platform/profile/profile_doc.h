@@ -56,14 +56,16 @@ struct Doc {
     std::vector<std::uint32_t> first_section;
     bool crlf = false;      // the first line break of the file is CRLF
     bool has_nul = false;   // the bytes hold a NUL: not a text file, never rewritten
-    // The section the last lookup by C strings asked for, spelled as it was asked, what it
-    // found (index + 1, 0 for none) and the key after the one found there last: reads come in
-    // runs of one section, mostly in the file's order of keys, and the next read of the same
-    // spelling skips the search. Every parse and every edit forgets it.
-    mutable bool remembered = false;
-    mutable char remembered_name[32] = {};
-    mutable std::uint32_t remembered_section = 0;
-    mutable std::uint32_t remembered_key = 0; // index into keys
+    // What the lookups by C strings remember between calls: reads come in runs of one section,
+    // mostly in the file's order of its keys. Every parse and every edit forgets it.
+    struct Remembered {
+        bool valid = false;
+        char section[32] = {};      // the section asked for last, spelled as it was asked
+        std::uint32_t found = 0;    // its index in sections + 1; 0: there is no such section
+        std::uint32_t next_key = 0; // index in keys of the key after the one found there last
+        std::uint64_t seen = 0;     // a bit (hash % 64) of every key of it before next_key
+    };
+    mutable Remembered remembered;
 };
 
 // The largest file this module takes (line offsets are 32-bit).

@@ -133,10 +133,9 @@ void erase_entry(std::size_t i)
     cache.erase(cache.begin() + static_cast<long>(i));
 }
 
-Entry &entry(const std::string &path)
+// entry() for any path but the session's, whose entry is at hand.
+Entry &find_entry(const std::string &path)
 {
-    if (&path == &fixed_path && fixed_entry && cache[0].get() == fixed_entry)
-        return *fixed_entry;
     Entry *found = nullptr;
     for (std::size_t i = 0; i < cache.size(); i++) {
         if (cache[i]->path == path) {
@@ -165,6 +164,14 @@ Entry &entry(const std::string &path)
     return *found;
 }
 
+// The cache entry of path, made the most recently used; a new one when path has none.
+Entry &entry(const std::string &path)
+{
+    if (&path == &fixed_path && fixed_entry && cache[0].get() == fixed_entry)
+        return *fixed_entry;
+    return find_entry(path);
+}
+
 void drop_entry(const std::string &path)
 {
     for (std::size_t i = 0; i < cache.size(); i++)
@@ -172,17 +179,6 @@ void drop_entry(const std::string &path)
             erase_entry(i);
             return;
         }
-}
-
-// True when text holds exactly the C string s.
-bool is_text(const std::string &text, const char *s)
-{
-    const char *t = text.c_str();
-    while (*t && *t == *s) {
-        t++;
-        s++;
-    }
-    return *t == *s;
 }
 
 // What read_file found at a path.
@@ -447,10 +443,11 @@ void flush_at_exit()
 
 } // namespace
 
-const std::string &resolve_fixed(const char *name)
+namespace {
+
+// resolve_fixed for a name other than the last one, or outside a session.
+[[gnu::noinline]] const std::string &fix_name(const char *name)
 {
-    if (session_id != 0 && fixed_session == session_id && name && is_text(fixed_name, name))
-        return fixed_path;
     std::string path = resolve(name);
     std::lock_guard<std::mutex> guard(cache_lock);
     fixed_path = std::move(path);
@@ -458,6 +455,16 @@ const std::string &resolve_fixed(const char *name)
     fixed_session = session_id;
     fixed_entry = nullptr;
     return fixed_path;
+}
+
+} // namespace
+
+const std::string &resolve_fixed(const char *name)
+{
+    if (session_id != 0 && fixed_session == session_id && name &&
+        std::strcmp(fixed_name.c_str(), name) == 0)
+        return fixed_path;
+    return fix_name(name);
 }
 
 std::string resolve(const char *name)
@@ -481,7 +488,8 @@ namespace {
 const Doc *load_locked(const std::string &path)
 {
     Entry &e = entry(path);
-    refresh(e);
+    if (!in_session || e.checked != epoch)
+        refresh(e);
     if (e.state == OnDisk::file || (e.state == OnDisk::missing && !e.pending.empty()))
         return &e.doc;
     return nullptr;
