@@ -81,12 +81,15 @@ static int holds_cut_value(const char *field)
 // boundary. A field (not a scratch buffer) remembers whether its value was cut.
 static void read_into(const char *section, const char *key, char *text, int size, int is_field)
 {
-    char whole[PROGRAM_SIZE + 1]; // one byte more than any field: sees a longer value
-    int n = GetPrivateProfileString(section, key, "", whole, size + 1, PROFILE_NAME);
-    if (n < size)
-        std::memcpy(text, whole, static_cast<std::size_t>(n) + 1); // fits whole, as read
-    else
+    // Most values are shorter than the field and go straight into it. One that fills the field
+    // may be longer: read again with a byte to spare, it tells, and is cut where a character
+    // ends.
+    int n = GetPrivateProfileString(section, key, "", text, size, PROFILE_NAME);
+    if (n == size - 1) {
+        char whole[PROGRAM_SIZE + 1];
+        n = GetPrivateProfileString(section, key, "", whole, size + 1, PROFILE_NAME);
         text_copy(text, static_cast<std::size_t>(size), whole);
+    }
     if (is_field)
         note_cut(text, n > size - 1);
 }

@@ -20,14 +20,16 @@
 #include "platform/os/folders.h"
 #include "platform/profile/profile_disk.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <mutex>
+#include <mutex> // std::lock_guard
 #include <pwd.h>
+#include <sched.h>
 #include <unistd.h>
 #include <vector>
 
@@ -110,7 +112,29 @@ struct Entry {
 
 constexpr std::size_t cache_capacity = 8;
 
-std::mutex cache_lock;
+// The lock of the cache. The calls come from one thread in practice, so taking the lock must
+// cost no more than one atomic exchange (a std::mutex took about a sixth of a whole read); a
+// second thread waits by yielding, then by sleeping, while a flush holds it.
+class CacheLock {
+public:
+    void lock()
+    {
+        for (int tries = 0; held_.exchange(true, std::memory_order_acquire); tries++) {
+            if (tries < 64) {
+                sched_yield();
+            } else {
+                timespec pause{0, 100000};
+                nanosleep(&pause, nullptr);
+            }
+        }
+    }
+    void unlock() { held_.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> held_{false};
+};
+
+CacheLock cache_lock;
 std::vector<std::unique_ptr<Entry>> cache; // most recently used first
 
 std::uint64_t epoch = 1;
@@ -449,7 +473,7 @@ namespace {
 [[gnu::noinline]] const std::string &fix_name(const char *name)
 {
     std::string path = resolve(name);
-    std::lock_guard<std::mutex> guard(cache_lock);
+    std::lock_guard<CacheLock> guard(cache_lock);
     fixed_path = std::move(path);
     fixed_name = name ? name : "";
     fixed_session = session_id;
@@ -475,7 +499,7 @@ std::string resolve(const char *name)
         return name;
     std::string base;
     {
-        std::lock_guard<std::mutex> guard(cache_lock);
+        std::lock_guard<CacheLock> guard(cache_lock);
         base = base_pinned ? pinned_base : config_base();
     }
     if (base.empty())
@@ -499,14 +523,14 @@ const Doc *load_locked(const std::string &path)
 
 const Doc *load(const std::string &path)
 {
-    std::lock_guard<std::mutex> guard(cache_lock);
+    std::lock_guard<CacheLock> guard(cache_lock);
     return load_locked(path);
 }
 
 int copy_value(const std::string &path, const char *section, const char *key, char *out,
                std::size_t cap)
 {
-    std::lock_guard<std::mutex> guard(cache_lock);
+    std::lock_guard<CacheLock> guard(cache_lock);
     const Doc *doc = load_locked(path);
     const Line *line = doc ? find_key(*doc, section, key) : nullptr;
     if (!line)
@@ -523,7 +547,7 @@ int store(const std::string &path, const char *section, const char *key, const c
 {
     if (check_write(section, key, value) != Refusal::ok)
         return 0;
-    std::lock_guard<std::mutex> guard(cache_lock);
+    std::lock_guard<CacheLock> guard(cache_lock);
     Entry &e = entry(path);
     refresh(e);
     if (e.state == OnDisk::unusable)
@@ -567,7 +591,7 @@ int store(const std::string &path, const char *section, const char *key, const c
 
 int flush(const std::string &path)
 {
-    std::lock_guard<std::mutex> guard(cache_lock);
+    std::lock_guard<CacheLock> guard(cache_lock);
     for (auto &e : cache)
         if (e->path == path)
             return flush_entry(*e);
@@ -576,7 +600,7 @@ int flush(const std::string &path)
 
 int flush_all()
 {
-    std::lock_guard<std::mutex> guard(cache_lock);
+    std::lock_guard<CacheLock> guard(cache_lock);
     return flush_all_locked();
 }
 
@@ -587,7 +611,7 @@ void begin_session()
         exit_hook = true;
         std::atexit(flush_at_exit);
     }
-    std::lock_guard<std::mutex> guard(cache_lock);
+    std::lock_guard<CacheLock> guard(cache_lock);
     in_session = true;
     session_id = epoch + 1;
     pinned_base = config_base();
@@ -597,7 +621,7 @@ void begin_session()
 
 int end_session()
 {
-    std::lock_guard<std::mutex> guard(cache_lock);
+    std::lock_guard<CacheLock> guard(cache_lock);
     int ok = flush_all_locked();
     in_session = false;
     base_pinned = false;
@@ -607,14 +631,14 @@ int end_session()
 
 void message_handled()
 {
-    std::lock_guard<std::mutex> guard(cache_lock);
+    std::lock_guard<CacheLock> guard(cache_lock);
     flush_all_locked();
     epoch++;
 }
 
 void clear_cache()
 {
-    std::lock_guard<std::mutex> guard(cache_lock);
+    std::lock_guard<CacheLock> guard(cache_lock);
     fixed_entry = nullptr;
     cache.clear();
 }
