@@ -10,22 +10,23 @@ int GetPrivateProfileString(const char *section, const char *key, const char *de
     if (!returned || size <= 0)
         return 0;
     if (section && key) {
-        const std::string &path = profile::resolve_fixed(fileName);
-        if (!path.empty()) {
-            int n = profile::copy_value(path, section, key, returned,
-                                        static_cast<std::size_t>(size));
-            if (n >= 0)
-                return n;
-        }
+        int n = profile::copy_value(fileName, section, key, returned,
+                                    static_cast<std::size_t>(size));
+        if (n >= 0)
+            return n;
     }
-    // Missing file, section or key: the default, without its trailing blanks, in one pass.
+    // Missing file, section or key: the default without its trailing blanks, cut to the buffer;
+    // copied in the pass that finds its end.
     const char *def = defaultValue ? defaultValue : "";
+    const std::size_t room = static_cast<std::size_t>(size) - 1;
     std::size_t len = 0;
-    for (std::size_t i = 0; def[i]; i++)
+    for (std::size_t i = 0; def[i]; i++) {
+        if (i < room)
+            returned[i] = def[i];
         if (def[i] != ' ')
             len = i + 1;
-    std::size_t n = len < static_cast<std::size_t>(size) - 1 ? len : static_cast<std::size_t>(size) - 1;
-    std::memcpy(returned, def, n);
+    }
+    const std::size_t n = len < room ? len : room;
     returned[n] = '\0';
     return static_cast<int>(n);
 }

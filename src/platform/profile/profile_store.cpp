@@ -509,14 +509,20 @@ std::string resolve(const char *name)
 
 namespace {
 
-const Doc *load_locked(const std::string &path)
+// The entry of path, its document brought up to date as refresh() says, when there is one.
+Entry &fresh_entry(const std::string &path)
 {
     Entry &e = entry(path);
     if (!in_session || e.checked != epoch)
         refresh(e);
-    if (e.state == OnDisk::file || (e.state == OnDisk::missing && !e.pending.empty()))
-        return &e.doc;
-    return nullptr;
+    return e;
+}
+
+// True when e has a document to answer reads: the file's, or the pending writes of a file to
+// be made.
+bool has_doc(const Entry &e)
+{
+    return e.state == OnDisk::file || (e.state == OnDisk::missing && !e.pending.empty());
 }
 
 } // namespace
@@ -524,18 +530,22 @@ const Doc *load_locked(const std::string &path)
 const Doc *load(const std::string &path)
 {
     std::lock_guard<CacheLock> guard(cache_lock);
-    return load_locked(path);
+    Entry &e = fresh_entry(path);
+    return has_doc(e) ? &e.doc : nullptr;
 }
 
-int copy_value(const std::string &path, const char *section, const char *key, char *out,
+int copy_value(const char *name, const char *section, const char *key, char *out,
                std::size_t cap)
 {
+    const std::string &path = resolve_fixed(name);
+    if (path.empty())
+        return -1;
     std::lock_guard<CacheLock> guard(cache_lock);
-    const Doc *doc = load_locked(path);
-    const Line *line = doc ? find_key(*doc, section, key) : nullptr;
+    Entry &e = fresh_entry(path);
+    const Line *line = has_doc(e) ? find_key(e.doc, section, key) : nullptr;
     if (!line)
         return -1;
-    std::string_view v = value_of(*doc, *line);
+    std::string_view v = value_of(e.doc, *line);
     std::size_t n = v.size() < cap - 1 ? v.size() : cap - 1;
     std::memcpy(out, v.data(), n);
     out[n] = '\0';

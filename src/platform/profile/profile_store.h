@@ -5,8 +5,9 @@
 //                        unset); "" when there is none. Fixed for a whole session.
 //   load(path)           the parse of the file with this process's pending writes applied;
 //                        null when there is neither a readable file nor a pending write
-//   copy_value(...)      the value of a key cut to cap - 1 bytes and terminated, answering its
-//                        length; -1 when the file, the section or the key is missing
+//   copy_value(name,...) the value of a key in the profile named name (placed as resolve_fixed
+//                        places it) cut to cap - 1 bytes and terminated, answering its length;
+//                        -1 when the place, the file, the section or the key is missing
 //   store(path, s, k, v) one write: 1 when it is taken, 0 when refused (the file then is exactly
 //                        as it was); make_folder creates the file's missing folders at the flush
 //   flush(path)          brings the pending writes of path to the disk as one replace: 1 when
@@ -37,7 +38,7 @@ const std::string &resolve_fixed(const char *name);
 const Doc *load(const std::string &path);
 
 // section and key must not be null; cap must be at least 1.
-int copy_value(const std::string &path, const char *section, const char *key, char *out,
+int copy_value(const char *name, const char *section, const char *key, char *out,
                std::size_t cap);
 
 int store(const std::string &path, const char *section, const char *key, const char *value,
