@@ -15,18 +15,16 @@ int GetPrivateProfileString(const char *section, const char *key, const char *de
         if (n >= 0)
             return n;
     }
-    // Missing file, section or key: the default without its trailing blanks, cut to the buffer;
-    // copied in the pass that finds its end.
+    // Missing file, section or key: the default, without its trailing blanks, cut to the buffer.
     const char *def = defaultValue ? defaultValue : "";
-    const std::size_t room = static_cast<std::size_t>(size) - 1;
     std::size_t len = 0;
-    for (std::size_t i = 0; def[i]; i++) {
-        if (i < room)
-            returned[i] = def[i];
+    for (std::size_t i = 0; def[i]; i++)
         if (def[i] != ' ')
             len = i + 1;
-    }
+    const std::size_t room = static_cast<std::size_t>(size) - 1;
     const std::size_t n = len < room ? len : room;
+    if (n > 0)
+        std::memcpy(returned, def, n);
     returned[n] = '\0';
     return static_cast<int>(n);
 }
