@@ -104,13 +104,6 @@ std::string encode(std::string_view v)
     return out;
 }
 
-// The answer a read gives for a trimmed value span.
-std::string_view unquote(std::string_view v)
-{
-    if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
-        return v.substr(1, v.size() - 2);
-    return v;
-}
 
 // Re-reads a line the edit wrote: it must be the section or the key meant, with the value meant.
 bool reads_back(const std::string &text, bool first, LineKind kind, std::string_view name,
@@ -384,11 +377,6 @@ const Line *find_key(const Doc &doc, const char *section, const char *key)
     return &doc.lines[doc.keys[i].line];
 }
 
-std::string_view value_of(const Doc &doc, const Line &line)
-{
-    return unquote(std::string_view(doc.data).substr(line.value_begin,
-                                                     line.value_end - line.value_begin));
-}
 
 Refusal check_write(const char *section, const char *key, const char *value)
 {

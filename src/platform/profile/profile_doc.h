@@ -82,8 +82,20 @@ const Line *find_key(const Doc &doc, std::string_view section, std::string_view 
 // (so one caller at a time per document, as with every other use of it).
 const Line *find_key(const Doc &doc, const char *section, const char *key);
 
-// The value of a key line as a read answers it.
-std::string_view value_of(const Doc &doc, const Line &line);
+// The answer a read gives for a trimmed value span: one pair of enclosing quotes removed.
+inline std::string_view unquote(std::string_view v)
+{
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
+// The value of a key line as a read answers it (inline: every read ends here).
+inline std::string_view value_of(const Doc &doc, const Line &line)
+{
+    return unquote(std::string_view(doc.data.data() + line.value_begin,
+                                    line.value_end - line.value_begin));
+}
 
 // Why a write cannot be made; ok when it can.
 enum class Refusal { ok, bad_name, bad_value, not_text };

@@ -481,14 +481,21 @@ namespace {
     return fixed_path;
 }
 
+// The path of name when it is the name fixed last in this session; else null.
+const std::string *fixed_path_of(const char *name)
+{
+    if (session_id != 0 && fixed_session == session_id && name &&
+        std::strcmp(fixed_name.c_str(), name) == 0)
+        return &fixed_path;
+    return nullptr;
+}
+
 } // namespace
 
 const std::string &resolve_fixed(const char *name)
 {
-    if (session_id != 0 && fixed_session == session_id && name &&
-        std::strcmp(fixed_name.c_str(), name) == 0)
-        return fixed_path;
-    return fix_name(name);
+    const std::string *path = fixed_path_of(name);
+    return path ? *path : fix_name(name);
 }
 
 std::string resolve(const char *name)
@@ -510,7 +517,8 @@ std::string resolve(const char *name)
 namespace {
 
 // The entry of path, its document brought up to date as refresh() says, when there is one.
-Entry &fresh_entry(const std::string &path)
+// Inlined: it lies on the path of every read.
+[[gnu::always_inline]] inline Entry &fresh_entry(const std::string &path)
 {
     Entry &e = entry(path);
     if (!in_session || e.checked != epoch)
@@ -537,7 +545,8 @@ const Doc *load(const std::string &path)
 int copy_value(const char *name, const char *section, const char *key, char *out,
                std::size_t cap)
 {
-    const std::string &path = resolve_fixed(name);
+    const std::string *fixed = fixed_path_of(name);
+    const std::string &path = fixed ? *fixed : fix_name(name);
     if (path.empty())
         return -1;
     std::lock_guard<CacheLock> guard(cache_lock);
