@@ -1,11 +1,13 @@
-// The in-memory profile document: the section index at the sizes where its table fills up, and
-// a chain of in-place edits checked line by line against a fresh parse of the same bytes.
+// The in-memory profile document: the section index at the sizes where its table fills up, a
+// chain of in-place edits checked line by line against a fresh parse of the same bytes, and the
+// lookups by C strings, which remember the last section, against the plain lookup.
 #include "platform/profile/profile_doc.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -127,6 +129,85 @@ TEST(ProfileDocEdit, AValueThatGrowsOrShrinksInPlaceLeavesEveryLaterSectionFinda
             const profile::Line *source = profile::find_key(doc, "Shell", "Source");
             ASSERT_NE(source, nullptr);
             EXPECT_EQ(profile::value_of(doc, *source), grown);
+        }
+    }
+}
+
+// Lookups by C strings remember the section and the next key between calls. Each case is a run
+// of steps on one document; every read is answered as the plain lookup answers it, so nothing
+// remembered may outlive a parse, an edit or an assignment of the document.
+struct MemoStep {
+    char op; // 'r' read a/b, expecting c (null: none); 'w' write c to a/b; 'p' parse a; '=' assign
+             // a fresh parse of a
+    const char *a, *b = nullptr, *c = nullptr;
+};
+
+struct MemoCase {
+    const char *name;
+    const char *bytes;
+    std::vector<MemoStep> steps;
+};
+
+const std::string long_section(40, 'L');
+const std::string long_section_file = "[" + long_section + "]\nk=1\n";
+
+const MemoCase memo_cases[] = {
+    {"a parse moves the section", "[S]\nk=1\n",
+     {{'r', "S", "k", "1"}, {'p', "[T]\nx=0\n[S]\nk=2\n"}, {'r', "S", "k", "2"}}},
+    {"a parse removes the section", "[S]\nk=1\n",
+     {{'r', "S", "k", "1"}, {'p', "[T]\nk=1\n"}, {'r', "S", "k", nullptr}}},
+    {"a missing section that a write adds", "[A]\na=1\n",
+     {{'r', "S", "k", nullptr}, {'w', "S", "k", "v"}, {'r', "S", "k", "v"}}},
+    {"a key that a write adds to the section", "[S]\na=1\n",
+     {{'r', "S", "a", "1"}, {'r', "S", "b", nullptr}, {'w', "S", "b", "2"}, {'r', "S", "b", "2"},
+      {'r', "S", "a", "1"}}},
+    {"an in-place write that shifts the later keys", "[S]\na=1\nb=2\nc=3\n",
+     {{'r', "S", "a", "1"}, {'w', "S", "a", "a much longer value"}, {'r', "S", "b", "2"},
+      {'r', "S", "c", "3"}, {'w', "S", "b", ""}, {'r', "S", "c", "3"},
+      {'r', "S", "a", "a much longer value"}}},
+    {"an assignment of another document", "[S]\nk=1\n",
+     {{'r', "S", "k", "1"}, {'=', "[S]\nj=0\nk=9\n"}, {'r', "S", "k", "9"}}},
+    {"a repeated key after the guessed next one: the first wins", "[S]\na=1\nb=2\na=3\nB=4\n",
+     {{'r', "S", "a", "1"}, {'r', "S", "b", "2"}, {'r', "S", "a", "1"}, {'r', "S", "B", "2"},
+      {'r', "S", "A", "1"}}},
+    {"other spellings of the section", "[Shell]\nk=1\nj=2\n",
+     {{'r', "Shell", "k", "1"}, {'r', " shell\t", "j", "2"}, {'r', "SHELL", " K ", "1"}}},
+    {"a section name too long to remember", long_section_file.c_str(),
+     {{'r', long_section.c_str(), "k", "1"}, {'r', long_section.c_str(), "k", "1"}}},
+    {"runs of two sections in turn", "[S]\nk=1\n[T]\nk=2\n",
+     {{'r', "S", "k", "1"}, {'r', "T", "k", "2"}, {'r', "S", "k", "1"}, {'r', "T", "x", nullptr}}},
+    {"a second section of the same name is never read", "[S]\na=1\n[S]\nb=2\n",
+     {{'r', "S", "a", "1"}, {'r', "S", "b", nullptr}}},
+};
+
+TEST(ProfileDocLookup, WhatALookupRemembersNeverOutlivesTheDocumentItWasFoundIn)
+{
+    for (const MemoCase &c : memo_cases) {
+        profile::Doc doc;
+        profile::parse(doc, c.bytes);
+        for (std::size_t i = 0; i < c.steps.size(); i++) {
+            const MemoStep &st = c.steps[i];
+            const std::string where = std::string(c.name) + ", step " + std::to_string(i + 1);
+            if (st.op == 'p') {
+                profile::parse(doc, st.a);
+            } else if (st.op == '=') {
+                profile::Doc other;
+                profile::parse(other, st.a);
+                doc = other;
+            } else if (st.op == 'w') {
+                ASSERT_EQ(apply(doc, st.a, st.b, st.c), profile::Refusal::ok) << where;
+            } else {
+                const profile::Line *got = profile::find_key(doc, st.a, st.b);
+                const profile::Line *plain =
+                    profile::find_key(doc, std::string_view(st.a), std::string_view(st.b));
+                EXPECT_EQ(got, plain) << where;
+                if (!st.c)
+                    EXPECT_EQ(got, nullptr) << where;
+                else if (!got)
+                    ADD_FAILURE() << where << ": not found";
+                else
+                    EXPECT_EQ(profile::value_of(doc, *got), st.c) << where;
+            }
         }
     }
 }

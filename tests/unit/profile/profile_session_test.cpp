@@ -94,6 +94,25 @@ TEST_F(Session, ReadsLookAtTheFileOncePerMessage)
     EXPECT_EQ(read(path, "S", "k"), "22") << "the next message sees the outside change";
 }
 
+TEST_F(Session, AFileMadeRemovedOrReplacedByAnotherProgramIsSeenByTheNextMessage)
+{
+    EXPECT_EQ(read(path, "S", "k"), "<none>");
+    spit(path, "[S]\nk=1\n");
+    EXPECT_EQ(read(path, "S", "k"), "<none>") << "within one message the file is looked at once";
+    profile::message_handled();
+    EXPECT_EQ(read(path, "S", "k"), "1") << "made";
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    profile::message_handled();
+    EXPECT_EQ(read(path, "S", "k"), "<none>") << "removed";
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    profile::message_handled();
+    EXPECT_EQ(read(path, "S", "k"), "<none>") << "a folder in its place";
+    ASSERT_EQ(rmdir(path.c_str()), 0);
+    spit(path, "[S]\nk=2\n");
+    profile::message_handled();
+    EXPECT_EQ(read(path, "S", "k"), "2") << "made again";
+}
+
 TEST_F(Session, AFlushMergesWithWhatAnotherWriterDidMeanwhile)
 {
     spit(path, "[S]\na=1\n");

@@ -194,6 +194,30 @@ TEST_F(Settings, LongValuesAreCutTo127BytesAndNeverSplitACharacter)
     EXPECT_EQ(std::string(fdest), std::string(126, 'b'));
 }
 
+// Values around the field's size: one that fills the field exactly is read whole, a byte more
+// is cut where a character ends.
+TEST_F(Settings, ValuesThatFillTheFieldAreReadWhole)
+{
+    struct Case {
+        std::string value, read;
+    } cases[] = {
+        {std::string(126, 'a'), std::string(126, 'a')},
+        {std::string(125, 'b') + "ö", std::string(125, 'b') + "ö"}, // 127 bytes: fills it
+        {std::string(127, 'c'), std::string(127, 'c')},
+        {std::string(128, 'd'), std::string(127, 'd')},
+        {std::string(126, 'e') + "ö", std::string(126, 'e')},
+    };
+    for (const Case &c : cases) {
+        spit(ini(), "[Shell]\nSymbol=" + c.value + "\n[HTML]\nFinalSuf=" +
+                        c.value.substr(c.value.size() - 15) + "\n");
+        read_settings();
+        read_ini();
+        EXPECT_EQ(std::string(symbol), c.read) << c.value.size() << " bytes";
+        EXPECT_EQ(std::string(config.htm.suf_final), c.value.substr(c.value.size() - 15))
+            << "a suffix of exactly 15 bytes";
+    }
+}
+
 TEST_F(Settings, FreshToolRecordHoldsTheElevenDefaults)
 {
     read_ini();
