@@ -350,7 +350,7 @@ const Line *find_key(const Doc &doc, std::string_view section, std::string_view 
     return sec ? find_in(doc, *sec, key) : nullptr;
 }
 
-const Line *find_key(const Doc &doc, const char *section, const char *key)
+const Line *find_key_remembering(const Doc &doc, const char *section, const char *key)
 {
     const Section *sec;
     std::uint32_t i;

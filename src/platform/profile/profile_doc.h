@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,10 +78,21 @@ void parse(Doc &doc, std::string data);
 // The first key named key in the first section named section, or null.
 const Line *find_key(const Doc &doc, std::string_view section, std::string_view key);
 
+// find_key by C strings, but for a remembered section the file does not have.
+const Line *find_key_remembering(const Doc &doc, const char *section, const char *key);
+
 // The same for names given as C strings, as the profile calls take them: each name is read
 // once, and a section spelled as in the lookup before answers from what doc remembers of it
 // (so one caller at a time per document, as with every other use of it).
-const Line *find_key(const Doc &doc, const char *section, const char *key);
+inline const Line *find_key(const Doc &doc, const char *section, const char *key)
+{
+    // A run of reads in a section the file does not have ends here, without a call: the
+    // program reads the section of every format, and most profiles hold only a few of them.
+    const Doc::Remembered &r = doc.remembered;
+    if (r.valid && r.found == 0 && std::strcmp(section, r.section) == 0)
+        return nullptr;
+    return find_key_remembering(doc, section, key);
+}
 
 // The answer a read gives for a trimmed value span: one pair of enclosing quotes removed.
 inline std::string_view unquote(std::string_view v)
