@@ -104,7 +104,6 @@ std::string encode(std::string_view v)
     return out;
 }
 
-
 // Re-reads a line the edit wrote: it must be the section or the key meant, with the value meant.
 bool reads_back(const std::string &text, bool first, LineKind kind, std::string_view name,
                 std::string_view value)

@@ -78,7 +78,7 @@ void parse(Doc &doc, std::string data);
 // The first key named key in the first section named section, or null.
 const Line *find_key(const Doc &doc, std::string_view section, std::string_view key);
 
-// find_key by C strings, but for a remembered section the file does not have.
+// The body of find_key by C strings below, past its inline shortcut.
 const Line *find_key_remembering(const Doc &doc, const char *section, const char *key);
 
 // The same for names given as C strings, as the profile calls take them: each name is read

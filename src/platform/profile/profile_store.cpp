@@ -14,7 +14,9 @@
 // Timestamps only advance in clock ticks, so a rewrite of the same size soon after our read can
 // carry the very same stamp; a parse taken within a short window of the file's modification
 // time is therefore "racy" and checked against the file's bytes on its next use, until the
-// window has passed. In a session the stat() is made once per message.
+// window has passed. In a session the file is looked at once per message. A file of which no
+// parse is at hand is read at once, without a stat() first: the read's own fstat() calls give
+// its type and the stamp of the bytes read.
 #include "platform/profile/profile_store.h"
 
 #include "platform/os/folders.h"
