@@ -376,7 +376,6 @@ const Line *find_key_remembering(const Doc &doc, const char *section, const char
     return &doc.lines[doc.keys[i].line];
 }
 
-
 Refusal check_write(const char *section, const char *key, const char *value)
 {
     if (!section || !key || has_break_chars(section) || has_break_chars(key) ||

@@ -547,8 +547,7 @@ const Doc *load(const std::string &path)
 int copy_value(const char *name, const char *section, const char *key, char *out,
                std::size_t cap)
 {
-    const std::string *fixed = fixed_path_of(name);
-    const std::string &path = fixed ? *fixed : fix_name(name);
+    const std::string &path = resolve_fixed(name);
     if (path.empty())
         return -1;
     std::lock_guard<CacheLock> guard(cache_lock);

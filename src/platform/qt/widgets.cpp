@@ -382,6 +382,12 @@ PushButton::PushButton(HWND hwnd, bool isDefault, QWidget *parent)
     });
 }
 
+QString steel_caption(const QPushButton *button, const QString &caption, int width)
+{
+    // One pixel of the width goes to the second, bold stroke.
+    return button->fontMetrics().elidedText(caption, Qt::ElideMiddle, qMax(0, width - 1));
+}
+
 void paint_steel_button(QPushButton *button, bool asDefault, const QString &caption)
 {
     QPainter p(button);
@@ -407,9 +413,8 @@ void paint_steel_button(QPushButton *button, bool asDefault, const QString &capt
     p.setPen(button->isEnabled() ? pal.color(QPalette::ButtonText)
                                  : pal.color(QPalette::Disabled, QPalette::ButtonText));
     // Bold by drawing the dialog font's text twice, a pixel apart: the same look as a bold
-    // face without loading one more font before the window can show. One pixel of the width
-    // goes to the second stroke.
-    const QString shown = button->fontMetrics().elidedText(caption, Qt::ElideMiddle, qMax(0, tr.width() - 1));
+    // face without loading one more font before the window can show.
+    const QString shown = steel_caption(button, caption, tr.width());
     p.drawText(tr, Qt::AlignCenter | Qt::TextSingleLine, shown);
     p.drawText(tr.translated(1, 0), Qt::AlignCenter | Qt::TextSingleLine, shown);
     if (button->hasFocus())
@@ -439,11 +444,7 @@ void PushButton::focusInEvent(QFocusEvent *event)
     report_focus(hwnd_, event);
 }
 
-QString PushButton::shownCaption(int width) const
-{
-    // As paint_steel_button elides it: one pixel goes to the second, bold stroke.
-    return fontMetrics().elidedText(caption_of(this), Qt::ElideMiddle, qMax(0, width - 1));
-}
+QString PushButton::shownCaption(int width) const { return steel_caption(this, caption_of(this), width); }
 
 bool PushButton::event(QEvent *event)
 {

@@ -96,6 +96,8 @@ private:
 // Paints button in the steel look: raised bevel (sunken while pressed), a dark frame when it is
 // the default button or has the focus, the caption bold and elided in the middle to fit.
 void paint_steel_button(QPushButton *button, bool asDefault, const QString &caption);
+// A caption as paint_steel_button draws it in width pixels: whole, or elided in the middle.
+QString steel_caption(const QPushButton *button, const QString &caption, int width);
 
 // A plain push button of the front end's own (no window of the window system) in the look of
 // the dialog's buttons.
