@@ -1,6 +1,6 @@
 // kavsh-profile, the script runner over the profile calls: its output format, escapes and
 // refusal of malformed scripts.
-#include "unit/profile/profile_testing.h"
+#include "unit/platform/profile/profile_testing.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "core/state.h"
 #include "platform/profile/profile_disk.h"
 #include "platform/profile/profile_store.h"
-#include "unit/profile/profile_testing.h"
+#include "unit/platform/profile/profile_testing.h"
 
 #include <cstring>
 #include <string>

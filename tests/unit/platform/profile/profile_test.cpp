@@ -1,7 +1,7 @@
 // The lookup and write rules of profile files, case by case, through the two profile calls on
 // real files. Every write case compares the whole file afterwards, byte for byte.
 #include "platform/win.h"
-#include "unit/profile/profile_testing.h"
+#include "unit/platform/profile/profile_testing.h"
 
 #include <cstring>
 #include <optional>

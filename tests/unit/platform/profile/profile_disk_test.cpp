@@ -1,7 +1,7 @@
 // Profile files on disk: where they live, the parse cache against outside changes, links,
 // modes, files that are not profiles, and writes that cannot complete.
 #include "platform/win.h"
-#include "unit/profile/profile_testing.h"
+#include "unit/platform/profile/profile_testing.h"
 
 #include <cerrno>
 #include <csignal>

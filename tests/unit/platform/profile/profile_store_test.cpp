@@ -4,7 +4,7 @@
 #include "platform/profile/profile_disk.h"
 #include "platform/profile/profile_store.h"
 #include "platform/win.h"
-#include "unit/profile/profile_testing.h"
+#include "unit/platform/profile/profile_testing.h"
 
 #include <csignal>
 #include <fcntl.h>
