@@ -58,7 +58,7 @@ TEST_P(FormRecord, CopiesTheFormatsOwnRecord)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FormRecord, ::testing::ValuesIn(record_rows),
-                         [](const auto &info) { return std::to_string(info.param.id); });
+                         [](const auto &info) { return format_case_name(info.param.id); });
 
 TEST(FormConfig, UnknownIdentifiersTouchNothing)
 {
@@ -99,13 +99,16 @@ TEST(FormConfig, RoundTripUnchangedLeavesConfigAsItWas)
 }
 
 struct TruthCase {
+    const char *name;
     const char *text;
     short expect;
 };
 
 const TruthCase truth_cases[] = {
-    {"TRUE", 1}, {"true", 1}, {"True", 1}, {"tRuE", 1}, {"", 0}, {"FALSE", 0}, {"1", 0},
-    {"TRUE ", 0}, {" TRUE", 0}, {"TRUEx", 0}, {"TRU", 0}, {"yes", 0}, {"T\xc3\x9c" "E", 0},
+    {"upper", "TRUE", 1}, {"lower", "true", 1}, {"capital", "True", 1}, {"mixed", "tRuE", 1},
+    {"empty", "", 0}, {"false", "FALSE", 0}, {"one", "1", 0}, {"trailing_blank", "TRUE ", 0},
+    {"leading_blank", " TRUE", 0}, {"longer", "TRUEx", 0}, {"shorter", "TRU", 0},
+    {"yes", "yes", 0}, {"umlaut", "T\xc3\x9c" "E", 0},
 };
 
 class IsTrue : public ::testing::TestWithParam<TruthCase> {};
@@ -115,7 +118,8 @@ TEST_P(IsTrue, OnlyTheWordTrueInAnyCase)
     EXPECT_EQ(is_true(GetParam().text), GetParam().expect) << '"' << GetParam().text << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, IsTrue, ::testing::ValuesIn(truth_cases));
+INSTANTIATE_TEST_SUITE_P(Cases, IsTrue, ::testing::ValuesIn(truth_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(IsTrue, SharedWords)
 {

@@ -40,7 +40,7 @@ TEST_P(Identity, LabelAndProfileName)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Identity, ::testing::ValuesIn(identity_rows),
-                         [](const auto &info) { return std::to_string(info.param.id); });
+                         [](const auto &info) { return format_case_name(info.param.id); });
 
 TEST(Catalogue, ProfileConstantsAndOrder)
 {

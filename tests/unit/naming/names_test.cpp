@@ -57,7 +57,7 @@ TEST_P(EveryFormat, OptionWordAndDerivedNames)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EveryFormat, ::testing::ValuesIn(format_rows),
-                         [](const auto &info) { return std::to_string(info.param.id); });
+                         [](const auto &info) { return format_case_name(info.param.id); });
 
 struct NameCase {
     const char *name;

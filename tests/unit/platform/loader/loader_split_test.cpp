@@ -6,6 +6,7 @@
 namespace {
 
 struct SplitCase {
+    const char *name;
     const char *line;
     std::vector<std::string> words;
 };
@@ -23,26 +24,28 @@ TEST_P(Split, GivesTheWords)
 }
 
 const SplitCase split_cases[] = {
-    {"", {}},
-    {" \t  \t", {}},
-    {"prog", {"prog"}},
-    {"prog ", {"prog"}}, // the launcher leaves a trailing blank for an empty argument text
-    {" lead", {"lead"}},
-    {"  a  b\t\tc  ", {"a", "b", "c"}},
-    {"\"a b\" c", {"a b", "c"}},
-    {"a\"b c\"d", {"ab cd"}},
-    {"\"a\"\"b\"", {"ab"}},
-    {"x \"open to the end  ", {"x", "open to the end  "}},
-    {"\"\"", {""}},
-    {"a \"\" b", {"a", "", "b"}},
-    {"\"tab\tinside\"", {"tab\tinside"}},
-    {"C:\\DOC\\A.HTM \"y\\\" z", {"C:\\DOC\\A.HTM", "y\\", "z"}}, // backslash escapes nothing
-    {"a\nb\rc", {"a\nb\rc"}},                                      // only blank and tab split
-    {"'single quoted'", {"'single", "quoted'"}},
-    {"grüße \"ä ö\"", {"grüße", "ä ö"}},
+    {"empty", "", {}},
+    {"blanks_and_tabs", " \t  \t", {}},
+    {"one_word", "prog", {"prog"}},
+    // The launcher leaves a trailing blank for an empty argument text.
+    {"trailing_blank", "prog ", {"prog"}},
+    {"leading_blank", " lead", {"lead"}},
+    {"runs_of_blanks_and_tabs", "  a  b\t\tc  ", {"a", "b", "c"}},
+    {"quoted_word", "\"a b\" c", {"a b", "c"}},
+    {"quotes_inside_a_word", "a\"b c\"d", {"ab cd"}},
+    {"adjacent_quotes", "\"a\"\"b\"", {"ab"}},
+    {"open_quote", "x \"open to the end  ", {"x", "open to the end  "}},
+    {"empty_quotes", "\"\"", {""}},
+    {"empty_quotes_between", "a \"\" b", {"a", "", "b"}},
+    {"quoted_tab", "\"tab\tinside\"", {"tab\tinside"}},
+    {"backslash_escapes_nothing", "C:\\DOC\\A.HTM \"y\\\" z", {"C:\\DOC\\A.HTM", "y\\", "z"}},
+    {"only_blank_and_tab_split", "a\nb\rc", {"a\nb\rc"}},
+    {"single_quotes", "'single quoted'", {"'single", "quoted'"}},
+    {"utf8", "grüße \"ä ö\"", {"grüße", "ä ö"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(CommandLines, Split, testing::ValuesIn(split_cases));
+INSTANTIATE_TEST_SUITE_P(CommandLines, Split, testing::ValuesIn(split_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SplitNull, NoWords)
 {

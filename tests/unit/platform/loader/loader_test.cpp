@@ -42,6 +42,7 @@ protected:
 };
 
 struct CodeCase {
+    const char *name;
     const char *cmdLine;
     UINT code; // LOADER_STARTED: any answer of 32 or more
 };
@@ -62,33 +63,35 @@ TEST_P(Codes, AnswerTheLoaderCode)
 }
 
 const CodeCase code_cases[] = {
-    {"", LOADER_FILE_NOT_FOUND},
-    {" \t ", LOADER_FILE_NOT_FOUND},
-    {"\"\" arg", LOADER_FILE_NOT_FOUND},
-    {"@/missing", LOADER_FILE_NOT_FOUND},
-    {"kavsh-no-such-program-4711 x", LOADER_FILE_NOT_FOUND},
-    {"@/missing/prog", LOADER_PATH_NOT_FOUND},
-    {"@/plain/prog", LOADER_PATH_NOT_FOUND},
-    {"@/plain/", LOADER_PATH_NOT_FOUND},
-    {"@/plain", LOADER_BAD_FORMAT},
-    {"@/sub", LOADER_BAD_FORMAT},
-    {"/", LOADER_BAD_FORMAT},
-    {"@/garbage", LOADER_BAD_FORMAT},
-    {"@/orphan", LOADER_BAD_FORMAT}, // there, but its interpreter is not
-    {"@/script arg", LOADER_STARTED},
-    {"\"@/script\"", LOADER_STARTED},
+    {"empty", "", LOADER_FILE_NOT_FOUND},
+    {"blanks", " \t ", LOADER_FILE_NOT_FOUND},
+    {"empty_program", "\"\" arg", LOADER_FILE_NOT_FOUND},
+    {"missing", "@/missing", LOADER_FILE_NOT_FOUND},
+    {"not_in_path", "kavsh-no-such-program-4711 x", LOADER_FILE_NOT_FOUND},
+    {"missing_folder", "@/missing/prog", LOADER_PATH_NOT_FOUND},
+    {"file_as_folder", "@/plain/prog", LOADER_PATH_NOT_FOUND},
+    {"file_with_slash", "@/plain/", LOADER_PATH_NOT_FOUND},
+    {"plain_file", "@/plain", LOADER_BAD_FORMAT},
+    {"folder", "@/sub", LOADER_BAD_FORMAT},
+    {"root", "/", LOADER_BAD_FORMAT},
+    {"executable_text", "@/garbage", LOADER_BAD_FORMAT},
+    {"missing_interpreter", "@/orphan", LOADER_BAD_FORMAT}, // there, but its interpreter is not
+    {"script", "@/script arg", LOADER_STARTED},
+    {"quoted_script", "\"@/script\"", LOADER_STARTED},
     // Shell syntax is only part of a name or an argument.
-    {"true;touch @/marker", LOADER_FILE_NOT_FOUND},
-    {"$(touch @/marker)", LOADER_FILE_NOT_FOUND},
-    {"`touch @/marker`", LOADER_FILE_NOT_FOUND},
-    {"true|touch @/marker", LOADER_FILE_NOT_FOUND},
-    {"true&touch @/marker", LOADER_FILE_NOT_FOUND},
-    {"true>@/marker", LOADER_PATH_NOT_FOUND},
-    {"@/script ; touch @/marker", LOADER_STARTED},
-    {"@/script $(touch @/marker) `touch @/marker` | touch @/marker & > @/marker", LOADER_STARTED},
+    {"semicolon", "true;touch @/marker", LOADER_FILE_NOT_FOUND},
+    {"command_substitution", "$(touch @/marker)", LOADER_FILE_NOT_FOUND},
+    {"backquotes", "`touch @/marker`", LOADER_FILE_NOT_FOUND},
+    {"pipe", "true|touch @/marker", LOADER_FILE_NOT_FOUND},
+    {"ampersand", "true&touch @/marker", LOADER_FILE_NOT_FOUND},
+    {"redirection", "true>@/marker", LOADER_PATH_NOT_FOUND},
+    {"semicolon_argument", "@/script ; touch @/marker", LOADER_STARTED},
+    {"shell_syntax_arguments",
+     "@/script $(touch @/marker) `touch @/marker` | touch @/marker & > @/marker", LOADER_STARTED},
 };
 
-INSTANTIATE_TEST_SUITE_P(Loader, Codes, testing::ValuesIn(code_cases));
+INSTANTIATE_TEST_SUITE_P(Loader, Codes, testing::ValuesIn(code_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 std::string record_of(const std::string &name, const std::string &cwd,
                       const std::vector<std::string> &args)
