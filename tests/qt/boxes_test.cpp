@@ -174,6 +174,7 @@ TEST(QtBoxes, SourcePickerShowsItsFiltersAndPresetAndHandsBackTheChoice)
 }
 
 struct PatternCase {
+    const char *name;
     const char *dos;
     QStringList patterns;
     QStringList matches, misses;
@@ -195,13 +196,13 @@ TEST_P(DosPatterns, BecomeQtPatternsThatMatchAsOnDos)
 INSTANTIATE_TEST_SUITE_P(
     Table, DosPatterns,
     ::testing::Values(
-        PatternCase{"*.*", {"*"}, {"Makefile", "a.b", ".profile"}, {}},
-        PatternCase{"*.k*", {"*.k*"}, {"doc.k", "doc.kav"}, {"doc.txt", "dock"}},
-        PatternCase{"*.exe;*.pif;*.com;*.bat", {"*.exe", "*.pif", "*.com", "*.bat"}, {"kav386.exe", "run.bat"},
-                    {"kav386", "notes.txt"}},
-        PatternCase{"readme.*", {"readme", "readme.*"}, {"readme", "readme.txt"}, {"readme2"}},
-        PatternCase{" ; ", {"*"}, {"anything"}, {}}),
-    [](const auto &info) { return "case" + std::to_string(info.index); });
+        PatternCase{"every_file", "*.*", {"*"}, {"Makefile", "a.b", ".profile"}, {}},
+        PatternCase{"documents", "*.k*", {"*.k*"}, {"doc.k", "doc.kav"}, {"doc.txt", "dock"}},
+        PatternCase{"programs", "*.exe;*.pif;*.com;*.bat", {"*.exe", "*.pif", "*.com", "*.bat"},
+                    {"kav386.exe", "run.bat"}, {"kav386", "notes.txt"}},
+        PatternCase{"any_suffix_or_none", "readme.*", {"readme", "readme.*"}, {"readme", "readme.txt"}, {"readme2"}},
+        PatternCase{"only_separators", " ; ", {"*"}, {"anything"}, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(QtBoxes, FilterEntryKeepsTheProgramsLabel)
 {
