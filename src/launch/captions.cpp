@@ -1,10 +1,8 @@
 #include "launch/captions.h"
 
-#include "config/config.h"
-#include "core/state.h"
 #include "core/text.h"
+#include "launch/buttons.h"
 #include "naming/fsplit.h"
-#include "resource.h"
 
 enum { CAPTION_SIZE = 32 };
 
@@ -21,15 +19,12 @@ static void set_caption(HWND hWnd, int id, const char *prg)
 
 void adjust_buttons(HWND hWnd)
 {
-    set_caption(hWnd, IDC_CONVERT, config.kav);
-    set_caption(hWnd, IDC_SOURCE_EDIT, config.edi);
-
-    FORMCONFIG fc = {};
-    get_form_config(destformat, &fc);
-    set_caption(hWnd, IDC_DEST_EXEC, fc.app_dest);
-    set_caption(hWnd, IDC_DEST_EDIT, fc.edi_dest);
-    set_caption(hWnd, IDC_PARAM_EXEC, fc.app_param);
-    set_caption(hWnd, IDC_PARAM_EDIT, fc.edi_param);
-    set_caption(hWnd, IDC_RESULT_EXEC, fc.app_final);
-    set_caption(hWnd, IDC_RESULT_EDIT, fc.edi_final);
+    for (int i = 0; i < tool_button_count; i++) {
+        const TOOL_BUTTON *b = &tool_buttons[i];
+        if (!b->captioned)
+            continue;
+        char prg[PROGRAM_SIZE];
+        button_program(b, prg);
+        set_caption(hWnd, b->id, prg);
+    }
 }

@@ -4,12 +4,6 @@
 #include "platform/win.h"
 
 // Re-reads the source and destination fields, checks them, makes sure the destination folder
-// exists, builds the converter's arguments and starts it (choosing it first at first use).
+// exists, then carries out the converter button's plan: the converter chosen first at its first
+// use, started with its arguments on the source.
 void run_converter(HWND hDlg);
-
-// Starts the converter with the converter arguments opt on the source f.
-void exec_kav(HWND hWnd, const char *opt, const char *f);
-
-// Lets the user pick the converter's program (as at its first use) and keeps it in config,
-// marked for saving. 1 when one was chosen, 0 after a cancel or a refusal.
-int choose_converter(HWND hWnd);

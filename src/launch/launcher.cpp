@@ -52,23 +52,31 @@ static int is_blank(const char *s)
     return 1;
 }
 
-void MyWinExec(HWND hWnd, const char *exe, const char *opt)
+int check_command(const char *exe, const char *opt, char cmd[CMDLINE_SIZE], const char **culprit)
 {
-    MyWinExecIn(hWnd, exe, opt, nullptr);
+    cmd[0] = '\0';
+    *culprit = nullptr;
+    // Without a program the first argument would become the program: start nothing instead.
+    if (is_blank(exe))
+        return LAUNCH_PROGRAM_BLANK;
+    if (!name_is_passable(exe)) {
+        *culprit = exe;
+        return LAUNCH_NAME_QUOTED;
+    }
+    if (!options_are_passable(opt)) {
+        *culprit = opt;
+        return LAUNCH_OPTIONS_UNPAIRED;
+    }
+    return build_command_line(cmd, exe, opt) ? LAUNCH_OK : LAUNCH_TOO_LONG;
 }
 
-void MyWinExecIn(HWND hWnd, const char *exe, const char *opt, const char *folder)
+void MyWinExec(HWND hWnd, const char *exe, const char *opt, const char *folder)
 {
-    // Without a program the first argument would become the program: start nothing instead.
-    if (is_blank(exe)) {
-        report_launch_error(hWnd, LOADER_FILE_NOT_FOUND_CODE);
-        return;
-    }
-    if (!name_passes(hWnd, exe) || !options_pass(hWnd, opt))
-        return;
     char cmd[CMDLINE_SIZE];
-    if (!build_command_line(cmd, exe, opt)) {
-        alert_command_too_long(hWnd);
+    const char *culprit;
+    int stop = check_command(exe, opt, cmd, &culprit);
+    if (stop != LAUNCH_OK) {
+        alert_launch_stop(hWnd, stop, culprit);
         return;
     }
     UINT code = (folder ? WinExecIn(cmd, SW_SHOW, folder) : WinExec(cmd, SW_SHOW)) & 0xFFFF;
@@ -143,19 +151,28 @@ int name_passes(HWND hWnd, const char *name)
 {
     if (name_is_passable(name))
         return 1;
-    alert_with_name(hWnd,
-                    "Dieser Name enthält ein Anführungszeichen und kann nicht übergeben werden:\n%s",
-                    "This name holds a double quote and cannot be passed on:\n%s", name);
+    alert_launch_stop(hWnd, LAUNCH_NAME_QUOTED, name);
     return 0;
 }
 
-int options_pass(HWND hWnd, const char *opt)
+void alert_launch_stop(HWND hWnd, int stop, const char *culprit)
 {
-    if (options_are_passable(opt))
-        return 1;
-    alert_with_name(hWnd, "Diese Optionen enthalten ein einzelnes Anführungszeichen:\n%s",
-                    "These options hold an unpaired double quote:\n%s", opt);
-    return 0;
+    switch (stop) {
+    case LAUNCH_DEST_IS_SOURCE: alert_dest_is_source(hWnd); break;
+    case LAUNCH_NAME_QUOTED:
+        alert_with_name(
+            hWnd, "Dieser Name enthält ein Anführungszeichen und kann nicht übergeben werden:\n%s",
+            "This name holds a double quote and cannot be passed on:\n%s", culprit);
+        break;
+    case LAUNCH_OPTIONS_UNPAIRED:
+        alert_with_name(hWnd, "Diese Optionen enthalten ein einzelnes Anführungszeichen:\n%s",
+                        "These options hold an unpaired double quote:\n%s", culprit);
+        break;
+    case LAUNCH_TOO_LONG: alert_command_too_long(hWnd); break;
+    case LAUNCH_FILE_MISSING: alert_file_missing(hWnd, culprit); break;
+    case LAUNCH_PROGRAM_BLANK: report_launch_error(hWnd, LOADER_FILE_NOT_FOUND_CODE); break;
+    default: break;
+    }
 }
 
 void alert_command_too_long(HWND hWnd)

@@ -4,7 +4,6 @@
 #include "core/formats.h"
 #include "core/state.h"
 #include "core/text.h"
-#include "launch/converter.h"
 #include "launch/launcher.h"
 #include "launch/pickers.h"
 #include "launch/toolchain.h"
@@ -121,13 +120,6 @@ static void init_dialog(HWND hDlg)
     SetFocus(GetDlgItem(hDlg, IDC_CONVERT));
 }
 
-// Opens file in the standard editor when its flag is on and the name is known.
-static void edit_companion(HWND hDlg, short flag, const char *file)
-{
-    if (flag && file[0])
-        exec_editor(hDlg, file);
-}
-
 static void command(HWND hDlg, int id)
 {
     char fname[PICK_SIZE];
@@ -137,18 +129,15 @@ static void command(HWND hDlg, int id)
         adjust_dest(hDlg);
         return;
     }
+    // The converter, the Edit and Exec buttons of the rows and the companion files' buttons.
+    if (is_tool_button(id)) {
+        press_tool_button(hDlg, id);
+        return;
+    }
 
     switch (id) {
     case IDC_SOURCE:
         read_field(hDlg, IDC_SOURCE, fsource);
-        break;
-    case IDC_SOURCE_EDIT:
-        if (!read_name_field(hDlg, IDC_SOURCE, fsource))
-            break;
-        if (!fsource[0])
-            alert_source_missing(hDlg);
-        else
-            exec_editor(hDlg, fsource);
         break;
     case IDC_SOURCE_PICK:
         fname[0] = '\0';
@@ -157,22 +146,8 @@ static void command(HWND hDlg, int id)
             adjust_dest(hDlg);
         }
         break;
-    case IDC_CONVERT:
-        run_converter(hDlg);
-        break;
     case IDC_DEST:
         read_field(hDlg, IDC_DEST, fdest);
-        break;
-    case IDC_DEST_EDIT:
-    case IDC_DEST_EXEC:
-        if (!read_name_field(hDlg, IDC_DEST, fdest))
-            break;
-        if (!fdest[0])
-            alert_dest_missing(hDlg);
-        else if (id == IDC_DEST_EDIT)
-            exec_dest_edi(hDlg, fdest);
-        else
-            exec_dest(hDlg, fdest);
         break;
     case IDC_DEST_PICK:
         fname[0] = '\0';
@@ -182,32 +157,9 @@ static void command(HWND hDlg, int id)
             adjust_result(hDlg);
         }
         break;
-    case IDC_PARAM_EXEC:
-    case IDC_PARAM_EDIT:
-        adjust_param(hDlg);
-        if (fparam[0]) {
-            if (id == IDC_PARAM_EXEC)
-                exec_param(hDlg, fparam);
-            else
-                exec_param_edi(hDlg, fparam);
-        }
-        break;
-    case IDC_RESULT_EXEC:
-    case IDC_RESULT_EDIT:
-        adjust_result(hDlg);
-        if (fresult[0]) {
-            if (id == IDC_RESULT_EXEC)
-                exec_result(hDlg, fresult);
-            else
-                exec_result_edi(hDlg, fresult);
-        }
-        break;
     case IDC_USE_LOG: use_log = read_check(hDlg, id); break;
-    case IDC_LOGFILE: edit_companion(hDlg, use_log, flog); break;
     case IDC_USE_HYP: use_hyp = read_check(hDlg, id); break;
-    case IDC_HYPFILE: edit_companion(hDlg, use_hyp, fhyp); break;
     case IDC_USE_TREE: use_tree = read_check(hDlg, id); break;
-    case IDC_TREEFILE: edit_companion(hDlg, use_tree, ftree); break;
     case IDC_TESTMODE: mode_test = read_check(hDlg, id); break;
     case IDC_VERBOSE: mode_verb = read_check(hDlg, id); break;
     case IDC_FOLDER:
