@@ -9,7 +9,7 @@
 #include "launch/fields.h"
 #include "launch/launcher.h"
 #include "launch/pickers.h"
-#include "platform/os/files.h"
+#include "platform/kavsh.h"
 #include "resource.h"
 
 #include <cstring>

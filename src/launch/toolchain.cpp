@@ -20,7 +20,7 @@
 #include "launch/pickers.h"
 #include "naming/fsplit.h"
 #include "naming/names.h"
-#include "platform/os/crt.h"
+#include "platform/kavsh.h"
 #include "resource.h"
 
 #include <cstring>

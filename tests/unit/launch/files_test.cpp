@@ -1,6 +1,6 @@
 // File identity and the existence test the launches make before starting anything.
 #include "launch/launcher.h"
-#include "platform/os/files.h"
+#include "platform/kavsh.h"
 
 #include <gtest/gtest.h>
 
