@@ -63,18 +63,15 @@ function(kavsh_layer_checks)
       # the front ends drive the window system, below the program and the profile
       "kavsh_script_frontend platform/winsys/keyboard.h found"
       "kavsh_script_frontend core/state.h missing"
-      "kavsh_script_frontend platform/profile/profile_store.h missing")
+      "kavsh_script_frontend platform/profile/profile_store.h missing"
+      "kavsh_qt_frontend platform/winsys/frontend.h found" "kavsh_qt_frontend core/state.h missing"
+      "kavsh_qt_frontend platform/profile/profile_store.h missing")
     string(REPLACE " " ";" rule "${rule}")
     list(GET rule 0 target)
-    if(TARGET ${target})
+    if(TARGET ${target}) # the Qt front end is built only where Qt 6 is found
       kavsh_layer_check(${rule})
     endif()
   endforeach()
-  if(TARGET kavsh_qt_frontend)
-    kavsh_layer_check(kavsh_qt_frontend platform/winsys/frontend.h found)
-    kavsh_layer_check(kavsh_qt_frontend core/state.h missing)
-    kavsh_layer_check(kavsh_qt_frontend platform/profile/profile_store.h missing)
-  endif()
   # A path that climbs out of a folder ("../os/folders.h") would get past every include path.
   add_test(NAME layers.no_climbing_includes COMMAND ${CMAKE_COMMAND}
     -DSOURCES=${CMAKE_SOURCE_DIR}/src -P ${CMAKE_SOURCE_DIR}/cmake/check_include.cmake)
