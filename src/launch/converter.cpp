@@ -7,6 +7,7 @@
 #include "launch/dest_folder.h"
 #include "launch/fields.h"
 #include "launch/plan.h"
+#include "platform/kavsh.h"
 #include "resource.h"
 
 // Asks whether to start a second converter on fdest while the previous one still writes it.

@@ -12,7 +12,7 @@
 #include "core/state.h"
 #include "core/text.h"
 #include "naming/fsplit.h"
-#include "platform/os/crt.h"
+#include "platform/kavsh.h"
 
 #include <cstring>
 

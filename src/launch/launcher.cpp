@@ -4,8 +4,7 @@
 #include "core/cmdline.h"
 #include "core/state.h"
 #include "core/text.h"
-#include "platform/loader/loader.h"
-#include "platform/os/files.h"
+#include "platform/kavsh.h"
 
 static const char CAPTION[] = "KAV Shell";
 

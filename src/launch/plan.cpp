@@ -9,8 +9,7 @@
 #include "core/text.h"
 #include "launch/launcher.h"
 #include "naming/fsplit.h"
-#include "platform/os/crt.h"
-#include "platform/os/files.h"
+#include "platform/kavsh.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // The Windows-style calls the program makes, on POSIX.
 //
-// This header is the whole contract between the program (src/core .. src/ui) and the platform
-// layer: types, message and style values, and the calls. The program includes this and nothing
-// else of the platform (plus os/crt.h for the directory calls). Who implements what:
+// This header and kavsh.h (kavsh's own calls) are the whole contract between the program
+// (src/core .. src/ui) and the platform layer: types, message and style values, and the calls.
+// The program's include path offers nothing else of the platform. Who implements what:
 //
 //   window system    windows, classes, messages, dialogs, items, focus, boxes, help, resources,
 //                    file dialog                                                 (winsys/)
@@ -270,11 +270,3 @@ BOOL WritePrivateProfileString(const char *section, const char *key, const char 
 // ---- Program loader ---------------------------------------------------------------------------
 // Answers 32 or more when the program was started, else the loader's error code.
 UINT WinExec(const char *cmdLine, UINT cmdShow);
-// kavsh's own, for the run record: the next WinExec starts a converter that writes dest (null or
-// "": the next start is no converter run). Relative names count against the current folder.
-void SetRunDestination(const char *dest);
-// TRUE while a converter run started on the file dest names is still going.
-BOOL IsDestinationBusy(const char *dest);
-// kavsh's own, for the run display: what a person can do after a start that failed, shown after
-// its reason, in the interface's language (null or "": nothing).
-void SetFailedStartHint(const char *text);

@@ -2,6 +2,7 @@
 
 #include "core/state.h"
 #include "launch/pickers.h"
+#include "platform/kavsh.h"
 #include "ui/dialog.h"
 
 static const char caption[] = "KAV Shell";

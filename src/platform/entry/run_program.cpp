@@ -1,11 +1,13 @@
-// The start-up shared by the front ends' main: the command line, the instance check and the
-// hand-over to a running kavsh, WinMain.
+// The start-up shared by the front ends' main: the command line, the settings' flush policy,
+// the instance check and the hand-over to a running kavsh, WinMain.
 #include "platform/entry/run_program.h"
 
+#include "platform/loader/loader.h"
 #include "platform/os/handover.h"
 #include "platform/os/instance.h"
 #include "platform/profile/profile_store.h"
 #include "platform/win.h"
+#include "platform/winsys/frontend.h"
 
 #include <climits>
 #include <cstdint>
@@ -16,6 +18,9 @@ namespace {
 
 // How long a second start waits for the running kavsh to take its command line.
 constexpr int kHandoverTimeoutMs = 5000;
+
+// The profile the instance guards; the program names it so too.
+const char kProfileName[] = "kavsh.ini";
 
 // A relative name means a file in this start's folder, which the running kavsh does not share:
 // it goes over made absolute.
@@ -31,6 +36,12 @@ std::string anchored(const std::string &cmdLine)
 
 } // namespace
 
+void wire_settings_flush(void)
+{
+    ws_set_message_hook(profile::message_handled);
+    loader_set_before_start([] { profile::flush_all(); });
+}
+
 int run_program(int argc, char **argv)
 {
     // The words after the program's name, joined by single blanks ("" when none).
@@ -41,10 +52,13 @@ int run_program(int argc, char **argv)
         cmdLine += argv[i];
     }
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(std::uintptr_t{1});
+    wire_settings_flush();
     profile::begin_session(); // the profile's place is fixed from here on
     // Another kavsh on this profile holds the lock: the program sees a previous instance, and
     // the running one gets this start's command line.
-    HINSTANCE previous = instance_acquire() ? nullptr : reinterpret_cast<HINSTANCE>(std::uintptr_t{2});
+    HINSTANCE previous = instance_acquire(profile::real_folder(kProfileName))
+                             ? nullptr
+                             : reinterpret_cast<HINSTANCE>(std::uintptr_t{2});
     if (previous) {
         handover_send(anchored(cmdLine), handover_launch_token(), kHandoverTimeoutMs);
     } else {

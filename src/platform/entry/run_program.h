@@ -5,3 +5,8 @@
 // Joins argv[1..] with single blanks into the command line, asks the instance check for a
 // running kavsh, and answers WinMain's result.
 int run_program(int argc, char **argv);
+
+// Wires the settings' flush policy to the platform's hooks: the profile's pending writes reach
+// the disk after each message (the next reads look at the file afresh) and before every program
+// starts. run_program does it first; tests that drive the platform without it call it.
+void wire_settings_flush(void);

@@ -4,7 +4,6 @@
 // Started programs are direct children, so the reaper can wait for them, each in a session of
 // its own: closing kavsh's terminal or ending kavsh leaves them running.
 #include "platform/loader/loader.h"
-#include "platform/profile/profile_store.h"
 
 #include "platform/loader/runs.h"
 #include "platform/loader/spawn.h"
@@ -209,6 +208,7 @@ UINT start_program(RunInfo &run, int &outFd, const char *folder)
 }
 
 void (*observer_)(const char *, const char *, UINT) = nullptr;
+void (*before_start_)(void) = nullptr;
 std::string next_destination_; // SetRunDestination's file for the next start, absolute
 std::string failed_start_hint_; // SetFailedStartHint's text
 
@@ -221,7 +221,8 @@ UINT WinExec(const char *cmdLine, UINT cmdShow)
 
 UINT WinExecIn(const char *cmdLine, UINT, const char *folder)
 {
-    profile::flush_all(); // a started program sees the settings as they are now
+    if (before_start_)
+        before_start_();
     // As a failed change of folder left the current one, a folder that is none starts there.
     struct stat st;
     if (folder && (::stat(folder, &st) != 0 || !S_ISDIR(st.st_mode)))
@@ -277,6 +278,8 @@ void loader_set_observer(void (*observer)(const char *cmdLine, const char *cwd, 
 {
     observer_ = observer;
 }
+
+void loader_set_before_start(void (*hook)(void)) { before_start_ = hook; }
 
 int loader_wait_started(int timeout_ms)
 {

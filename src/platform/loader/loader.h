@@ -1,4 +1,5 @@
-// The program loader: WinExec on POSIX, and hooks for front ends.
+// The program loader: WinExec on POSIX (WinExecIn and the run calls in kavsh.h), and hooks for
+// the entry and the front ends.
 //
 // WinExec splits its command line into words (split_command_line), looks the first word up in
 // the absolute entries of PATH when it holds no '/', and starts it with posix_spawn: never
@@ -9,7 +10,7 @@
 // command line), 3 path not found, 11 not a program or not allowed to run, 0 out of memory.
 #pragma once
 
-#include "platform/win.h"
+#include "platform/kavsh.h"
 
 #include <string>
 #include <vector>
@@ -23,11 +24,6 @@ enum : UINT {
     LOADER_STARTED = 33,
 };
 
-// WinExec with the started program's own working folder (absolute): kavsh's current folder
-// stays as it is. A folder that is no folder starts it in the current one (as a failed change
-// of folder would).
-UINT WinExecIn(const char *cmdLine, UINT cmdShow, const char *folder);
-
 // Splits cmdLine into words at runs of blanks and tabs; a pair of double quotes keeps blanks
 // inside one word and is removed (it may open in the middle of a word; an unclosed quote runs
 // to the end). Replaces words' contents; answers the number of words.
@@ -40,6 +36,10 @@ UINT search_path(const std::string &name, std::string &found);
 // Called after every WinExec with its command line, the absolute current directory and the
 // answer. Null removes the observer.
 void loader_set_observer(void (*observer)(const char *cmdLine, const char *cwd, UINT code));
+
+// Called as every WinExec begins, before anything is started (the entry flushes the settings
+// here, so a started program sees them as they are now). Null calls nothing.
+void loader_set_before_start(void (*hook)(void));
 
 // Waits up to timeout_ms for every program started so far to end, reaping each; 1 when all have
 // ended, 0 when some still run at the timeout.

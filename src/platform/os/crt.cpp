@@ -1,5 +1,5 @@
 // The C run time's drive and directory calls on POSIX: one drive without a letter.
-#include "platform/os/crt.h"
+#include "platform/kavsh.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/os/files.h"
+#include "platform/kavsh.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

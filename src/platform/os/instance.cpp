@@ -3,8 +3,6 @@
 #include "platform/os/instance.h"
 
 #include "platform/os/folders.h"
-#include "platform/profile/profile_disk.h"
-#include "platform/profile/profile_store.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -17,9 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The profile the instance guards; the program names it so too.
-const char kProfileName[] = "kavsh.ini";
 
 // The folder of the lock last taken or found held. A plain array: it is constant-initialised,
 // so instance_acquire may run before this file's dynamic initialisation.
@@ -158,18 +153,14 @@ bool held_by_this_user(int fd)
 
 }
 
-std::string instance_lock_path(void)
+std::string instance_lock_path(const std::string &profile_folder)
 {
-    std::string profile_path = profile::resolve(kProfileName);
-    if (profile_path.empty())
-        return std::string();
-    std::string real = profile::follow_links(profile_path);
-    return profile::dir_of(real.empty() ? profile_path : real) + "/kavsh.lock";
+    return profile_folder.empty() ? std::string() : profile_folder + "/kavsh.lock";
 }
 
 const std::string &instance_problem(void) { return problem_text(); }
 
-int instance_acquire(void)
+int instance_acquire(const std::string &profile_folder)
 {
     if (runtime_fd >= 0 || lock_fd >= 0 || folder_fd >= 0)
         return 1;
@@ -188,8 +179,8 @@ int instance_acquire(void)
             say_problem(path, "kavsh verlässt sich auf die Sperre beim Profil.",
                         "kavsh relies on the lock beside the profile.");
     }
-    const std::string path = instance_lock_path();
-    const std::string dir = path.empty() ? std::string() : profile::dir_of(path);
+    const std::string path = instance_lock_path(profile_folder);
+    const std::string &dir = profile_folder;
     if (dir.empty() || !make_dirs(dir))
         return 1; // no profile folder to lock: run with what is held
     int file = lock_file(path, lock_fd);

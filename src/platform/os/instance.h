@@ -12,17 +12,20 @@
 
 #include <string>
 
+// profile_folder is the folder of the profile the instance guards, after its links ("" when the
+// profile has no place); the entry names it.
+//
 // 1 when this process now holds the lock (kept for the life of the process, or until
 // instance_release), 0 when another running kavsh holds it. When no lock can be had at all,
 // answers 1 as well: a missing guard must not keep the user from working.
-int instance_acquire(void);
+int instance_acquire(const std::string &profile_folder);
 
 // Gives the lock up (for tests); harmless when not held.
 void instance_release(void);
 
-// The lock file's path for the profile of the current environment ("" when there is no
-// profile folder). A hand-over between instances may live beside it.
-std::string instance_lock_path(void);
+// The lock file's path beside the profile in profile_folder ("" when there is no profile
+// folder). A hand-over between instances may live beside it.
+std::string instance_lock_path(const std::string &profile_folder);
 
 // The folder of the lock that instance_acquire last took or found held by another kavsh (the
 // runtime folder's when that one is in use, else the profile's); "" when it found no place for

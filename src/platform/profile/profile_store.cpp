@@ -516,6 +516,15 @@ std::string resolve(const char *name)
     return base + "/" + name;
 }
 
+std::string real_folder(const char *name)
+{
+    std::string path = resolve(name);
+    if (path.empty())
+        return std::string();
+    std::string real = follow_links(path);
+    return dir_of(real.empty() ? path : real);
+}
+
 namespace {
 
 // The entry of path, its document brought up to date as refresh() says, when there is one.

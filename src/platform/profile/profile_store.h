@@ -3,6 +3,8 @@
 //   resolve(name)        the path of a profile name: a name without '/' lives in
 //                        $XDG_CONFIG_HOME (default ~/.config; a relative value counts as
 //                        unset); "" when there is none. Fixed for a whole session.
+//   real_folder(name)    the folder the profile lives in, after its links ("" when it has no
+//                        place): the instance lock is taken there
 //   load(path)           the parse of the file with this process's pending writes applied;
 //                        null when there is neither a readable file nor a pending write
 //   copy_value(name,...) the value of a key in the profile named name (placed as resolve_fixed
@@ -33,6 +35,7 @@ namespace profile {
 std::string resolve(const char *name);
 // The same, kept for the last name while a session fixes the place (valid until the next call).
 const std::string &resolve_fixed(const char *name);
+std::string real_folder(const char *name);
 
 // The returned document stays valid until the next call into this module.
 const Doc *load(const std::string &path);

@@ -90,6 +90,10 @@ struct FrontEnd {
 // cancel, help fails, and an idle GetMessage answers 0).
 void set_frontend(const FrontEnd *frontEnd);
 
+// Called each time GetMessage looks for the next message, so the message before has been
+// handled (the entry flushes the settings and reads them afresh here). Null calls nothing.
+void ws_set_message_hook(void (*hook)(void));
+
 // ---- Input calls: a person's actions --------------------------------------------------------
 // Each answers false (and does nothing) when the handle is no window or the action does not
 // apply to it (a click on a disabled control, text into a control that is no edit field).

@@ -1,7 +1,6 @@
 // Messages: sending, the posted queue and the loop's calls (GetMessage waits on the front end
 // when the queue is empty), the text calls, and the default window procedure.
 #include "platform/winsys/window_system.h"
-#include "platform/profile/profile_store.h"
 
 #include <algorithm>
 #include <deque>
@@ -22,6 +21,8 @@ Queue &queue()
     return q;
 }
 
+void (*message_hook)(void) = nullptr; // ws_set_message_hook's
+
 } // namespace
 
 void drop_messages(HWND hwnd)
@@ -34,6 +35,8 @@ void reset_messages() { queue() = Queue{}; }
 } // namespace ws
 
 using namespace ws;
+
+void ws_set_message_hook(void (*hook)(void)) { message_hook = hook; }
 
 int GetWindowText(HWND hwnd, char *text, int maxCount)
 {
@@ -72,7 +75,8 @@ BOOL GetMessage(MSG *msg, HWND hwnd, UINT first, UINT last)
 {
     Queue &s = queue();
     for (;;) {
-        profile::message_handled(); // the message before has been handled: flush, look afresh
+        if (message_hook)
+            message_hook(); // the message before has been handled
         auto it = std::find_if(s.messages.begin(), s.messages.end(), [&](const MSG &m) {
             if (hwnd && m.hwnd != hwnd && !is_descendant(m.hwnd, hwnd))
                 return false;

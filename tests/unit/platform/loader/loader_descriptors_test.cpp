@@ -2,6 +2,7 @@
 #include "loader_support.h"
 #include "platform/os/instance.h"
 #include "platform/loader/loader.h"
+#include "platform/profile/profile_store.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -53,7 +54,7 @@ protected:
         ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
         // Descriptors of ours: the instance lock, a file opened close-on-exec, and a stray one
         // opened without it (closed in the child all the same).
-        ASSERT_EQ(instance_acquire(), 1);
+        ASSERT_EQ(instance_acquire(profile::real_folder("kavsh.ini")), 1);
         ASSERT_TRUE(exists(dir / "kavsh.lock"));
         own = ::open((dir / "own").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         stray = ::open((dir / "stray").c_str(), O_RDWR | O_CREAT, 0644);

@@ -1,5 +1,5 @@
 // The directory calls on POSIX paths: no lettered drive, current folder, one-level mkdir.
-#include "platform/os/crt.h"
+#include "platform/kavsh.h"
 
 #include <climits>
 #include <cstdlib>

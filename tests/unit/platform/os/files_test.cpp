@@ -1,5 +1,5 @@
 // File identity: the same file whatever the spelling of its name.
-#include "platform/os/files.h"
+#include "platform/kavsh.h"
 #include "unit/platform/os/files_fixture.h"
 
 #include <gtest/gtest.h>

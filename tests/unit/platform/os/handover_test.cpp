@@ -3,6 +3,7 @@
 // are dropped while the listener goes on.
 #include "platform/os/handover.h"
 #include "platform/os/instance.h"
+#include "platform/profile/profile_store.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,9 @@
 #include <unistd.h>
 
 namespace {
+
+// The folder the entry hands the instance lock: kavsh.ini's, as the environment places it now.
+std::string profile_folder() { return profile::real_folder("kavsh.ini"); }
 
 class Handover : public testing::Test {
 protected:
@@ -50,7 +54,7 @@ protected:
         if (pid == 0) {
             // The lock's descriptor came along with fork: let it go and ask as a new process.
             instance_release();
-            int got = instance_acquire();
+            int got = instance_acquire(profile_folder());
             ::_exit(got == 0 && handover_send(cmdLine, token, 3000) ? 0 : 1);
         }
         return pid;
@@ -116,7 +120,7 @@ protected:
 
 TEST_F(Handover, SecondProcessHandsItsCommandLineAndTokenOverAndIsAnswered)
 {
-    ASSERT_EQ(instance_acquire(), 1);
+    ASSERT_EQ(instance_acquire(profile_folder()), 1);
     ASSERT_EQ(handover_listen(), 1);
     struct stat st;
     ASSERT_EQ(::lstat(socket.c_str(), &st), 0);
@@ -137,7 +141,7 @@ TEST_F(Handover, SecondProcessHandsItsCommandLineAndTokenOverAndIsAnswered)
 
 TEST_F(Handover, UnansweredSecondStartGivesUpInTime)
 {
-    ASSERT_EQ(instance_acquire(), 1);
+    ASSERT_EQ(instance_acquire(profile_folder()), 1);
     ASSERT_EQ(handover_listen(), 1);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(handover_send("/x.k", "", 300), 0) << "nobody accepts, nobody answers";
@@ -150,7 +154,7 @@ TEST_F(Handover, StaleSocketNeverBlocksAStart)
     // A second start facing it while a kavsh holds the lock ends at once.
     EXPECT_EQ(handover_send_to(socket, "/x.k", "", 3000), 0);
     // The next first start replaces it and listens.
-    ASSERT_EQ(instance_acquire(), 1);
+    ASSERT_EQ(instance_acquire(profile_folder()), 1);
     ASSERT_EQ(handover_listen(), 1);
     expect_handed_over("/y.k");
 }
@@ -163,7 +167,7 @@ TEST_F(Handover, SomethingElseAtThePathIsLeftAloneAndNotSpokenTo)
         std::fputs("not a socket\n", f);
         std::fclose(f);
     }
-    ASSERT_EQ(instance_acquire(), 1);
+    ASSERT_EQ(instance_acquire(profile_folder()), 1);
     EXPECT_EQ(handover_listen(), 0) << "no hand-over, but the start goes on";
     struct stat st;
     ASSERT_EQ(::lstat(socket.c_str(), &st), 0);
@@ -177,7 +181,7 @@ TEST_F(Handover, SocketOfAnotherUserIsNeitherReplacedNorSpokenTo)
         GTEST_SKIP() << "making a socket of another user needs root";
     leave_stale_socket();
     ASSERT_EQ(::chown(socket.c_str(), 65534, 65534), 0);
-    ASSERT_EQ(instance_acquire(), 1);
+    ASSERT_EQ(instance_acquire(profile_folder()), 1);
     EXPECT_EQ(handover_listen(), 0);
     struct stat st;
     ASSERT_EQ(::lstat(socket.c_str(), &st), 0);
@@ -187,7 +191,7 @@ TEST_F(Handover, SocketOfAnotherUserIsNeitherReplacedNorSpokenTo)
 
 TEST_F(Handover, GarbageIsDroppedAndTheListenerGoesOn)
 {
-    ASSERT_EQ(instance_acquire(), 1);
+    ASSERT_EQ(instance_acquire(profile_folder()), 1);
     ASSERT_EQ(handover_listen(), 1);
     const char *const garbage[] = {
         "hello\n",
@@ -215,7 +219,7 @@ TEST_F(Handover, RequestOfAnotherUserIsNotTaken)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "speaking as another user needs root";
-    ASSERT_EQ(instance_acquire(), 1);
+    ASSERT_EQ(instance_acquire(profile_folder()), 1);
     ASSERT_EQ(handover_listen(), 1);
     // Even with the socket's mode opened up, the peer's credentials keep the request out.
     ASSERT_EQ(::chmod(socket.c_str(), 0666), 0);

@@ -1,6 +1,7 @@
 // The per-user instance lock: held across processes, freed by a killed holder, and placed in
 // the runtime folder or else the profile folder.
 #include "platform/os/instance.h"
+#include "platform/profile/profile_store.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -17,12 +18,15 @@ extern char **environ;
 
 namespace {
 
+// The folder the entry hands the instance lock: kavsh.ini's, as the environment places it now.
+std::string profile_folder() { return profile::real_folder("kavsh.ini"); }
+
 // Started with KAVSH_TEST_INSTANCE_TRY set, this program only tries the lock and ends with
 // 10 + instance_acquire()'s answer.
 const bool try_lock_child = [] {
     if (std::getenv("KAVSH_TEST_INSTANCE_TRY") == nullptr)
         return false;
-    ::_exit(10 + instance_acquire());
+    ::_exit(10 + instance_acquire(profile_folder()));
 }();
 
 bool exists(const std::string &path)
@@ -75,9 +79,9 @@ protected:
 
 TEST_F(Instance, SecondProcessSeesTheLockHeld)
 {
-    ASSERT_EQ(instance_acquire(), 1);
+    ASSERT_EQ(instance_acquire(profile_folder()), 1);
     EXPECT_TRUE(exists(runtime + "/kavsh.lock"));
-    EXPECT_EQ(instance_acquire(), 1) << "the holder asking again still holds it";
+    EXPECT_EQ(instance_acquire(profile_folder()), 1) << "the holder asking again still holds it";
     EXPECT_EQ(acquire_in_new_process(), 0);
     instance_release();
     EXPECT_EQ(acquire_in_new_process(), 1);
@@ -89,7 +93,7 @@ TEST_F(Instance, KilledHolderFreesTheLock)
     ASSERT_EQ(::pipe(ready), 0);
     pid_t holder = ::fork();
     if (holder == 0) {
-        char answer = static_cast<char>('0' + instance_acquire());
+        char answer = static_cast<char>('0' + instance_acquire(profile_folder()));
         [[maybe_unused]] ssize_t n = ::write(ready[1], &answer, 1);
         for (;;)
             ::pause();
@@ -99,11 +103,11 @@ TEST_F(Instance, KilledHolderFreesTheLock)
     ASSERT_EQ(::read(ready[0], &answer, 1), 1);
     ::close(ready[0]);
     EXPECT_EQ(answer, '1');
-    EXPECT_EQ(instance_acquire(), 0);
+    EXPECT_EQ(instance_acquire(profile_folder()), 0);
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
     EXPECT_TRUE(exists(runtime + "/kavsh.lock")) << "the file stays; only the lock goes";
-    EXPECT_EQ(instance_acquire(), 1);
+    EXPECT_EQ(instance_acquire(profile_folder()), 1);
 }
 
 struct Fallback {
@@ -131,7 +135,7 @@ TEST_P(RuntimeUnusable, LockGoesToTheProfileFolder)
         GTEST_SKIP() << "this user may write into any folder";
 
     ASSERT_FALSE(exists(config));
-    ASSERT_EQ(instance_acquire(), 1);
+    ASSERT_EQ(instance_acquire(profile_folder()), 1);
     EXPECT_TRUE(exists(config + "/kavsh.lock"));
     EXPECT_FALSE(exists(runtime + "/kavsh.lock"));
     EXPECT_EQ(acquire_in_new_process(), 0);
@@ -158,7 +162,7 @@ TEST_F(Instance, ProfileFolderDefaultsToHomeConfig)
         SCOPED_TRACE(config_home);
         ::setenv("XDG_CONFIG_HOME", config_home, 1);
         ::unlink((base + "/.config/kavsh.lock").c_str());
-        ASSERT_EQ(instance_acquire(), 1);
+        ASSERT_EQ(instance_acquire(profile_folder()), 1);
         EXPECT_TRUE(exists(base + "/.config/kavsh.lock"));
         EXPECT_FALSE(exists(config + "/kavsh.lock"));
         instance_release();
@@ -170,7 +174,7 @@ TEST_F(Instance, NowhereToLockStillStarts)
     ::unsetenv("XDG_RUNTIME_DIR");
     std::ofstream(base + "/file") << "x";
     ::setenv("XDG_CONFIG_HOME", (base + "/file/config").c_str(), 1);
-    EXPECT_EQ(instance_acquire(), 1);
+    EXPECT_EQ(instance_acquire(profile_folder()), 1);
     EXPECT_EQ(acquire_in_new_process(), 1) << "without a lock file nothing is held";
 }
 
@@ -178,9 +182,9 @@ TEST_F(Instance, NowhereToLockStillStarts)
 // while kavsh runs lets a second one in.
 TEST_F(Instance, TheProfileLockHoldsWhateverElseChanges)
 {
-    ASSERT_EQ(instance_acquire(), 1);
+    ASSERT_EQ(instance_acquire(profile_folder()), 1);
     const std::string lock = config + "/kavsh.lock";
-    EXPECT_EQ(instance_lock_path(), lock);
+    EXPECT_EQ(instance_lock_path(profile_folder()), lock);
     struct stat st;
     ASSERT_EQ(::stat(lock.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -208,7 +212,7 @@ TEST_F(Instance, ALockThatIsNotTheUsersIsToldAndNotFollowed)
     ASSERT_EQ(::system(("mkdir -p '" + config + "'").c_str()), 0);
     const std::string lock = config + "/kavsh.lock", target = base + "/planted";
     ASSERT_EQ(::symlink(target.c_str(), lock.c_str()), 0);
-    ASSERT_EQ(instance_acquire(), 1);
+    ASSERT_EQ(instance_acquire(profile_folder()), 1);
     EXPECT_FALSE(exists(target)) << "the link was followed";
     EXPECT_NE(instance_problem().find(lock), std::string::npos);
     EXPECT_NE(instance_problem().find("instead"), std::string::npos) << instance_problem();
@@ -221,7 +225,7 @@ TEST_F(Instance, ALockThatIsNotTheUsersIsToldAndNotFollowed)
         GTEST_SKIP() << "only root can make a lock file that belongs to someone else";
     std::ofstream(lock) << "";
     ASSERT_EQ(::chown(lock.c_str(), 65534, 65534), 0);
-    ASSERT_EQ(instance_acquire(), 1);
+    ASSERT_EQ(instance_acquire(profile_folder()), 1);
     EXPECT_NE(instance_problem().find(lock), std::string::npos);
     instance_release();
 
@@ -240,7 +244,7 @@ TEST_F(Instance, ALockThatIsNotTheUsersIsToldAndNotFollowed)
     char ok = 0;
     ASSERT_EQ(::read(ready[0], &ok, 1), 1);
     EXPECT_EQ(ok, '1');
-    EXPECT_EQ(instance_acquire(), 1);
+    EXPECT_EQ(instance_acquire(profile_folder()), 1);
     EXPECT_NE(instance_problem().find("without a lock"), std::string::npos) << instance_problem();
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);

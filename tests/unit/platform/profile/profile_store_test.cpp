@@ -1,6 +1,7 @@
 // Profile writes inside a session (the program's run): kept in memory, one replace per flush,
 // merged under the write lock with what other writers did, reads checked once per message; and
 // the replace itself: its order of calls, a kill at each of them, leftovers, attributes.
+#include "platform/entry/run_program.h"
 #include "platform/profile/profile_disk.h"
 #include "platform/profile/profile_store.h"
 #include "platform/win.h"
@@ -45,11 +46,13 @@ std::vector<std::string> names_in(const std::string &dir)
     return out;
 }
 
-// A session of the store for one test; the cache starts and ends empty.
+// A session of the store for one test, flushed as the program's run flushes it; the cache starts
+// and ends empty.
 class Session : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        wire_settings_flush();
         profile::clear_cache();
         profile::begin_session();
     }

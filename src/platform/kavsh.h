@@ -1,0 +1,52 @@
+// kavsh's own platform calls: what the program needs beyond the Windows-style calls of win.h.
+//
+// With win.h this is the program's whole view of the platform (src/core .. src/ui include
+// nothing else of it). Who implements what:
+//
+//   program loader   WinExecIn, SetRunDestination, IsDestinationBusy, SetFailedStartHint
+//                                                                                (loader/)
+//   files            same_file, readable_file, the crt:: drive and directory calls  (os/)
+#pragma once
+
+#include "platform/win.h"
+
+// ---- Program loader ---------------------------------------------------------------------------
+// WinExec with the started program's own working folder (absolute): kavsh's current folder
+// stays as it is. A folder that is no folder starts it in the current one (as a failed change
+// of folder would).
+UINT WinExecIn(const char *cmdLine, UINT cmdShow, const char *folder);
+// For the run record: the next WinExec starts a converter that writes dest (null or "": the
+// next start is no converter run). Relative names count against the current folder.
+void SetRunDestination(const char *dest);
+// TRUE while a converter run started on the file dest names is still going.
+BOOL IsDestinationBusy(const char *dest);
+// For the run display: what a person can do after a start that failed, shown after its reason,
+// in the interface's language (null or "": nothing).
+void SetFailedStartHint(const char *text);
+
+// ---- File identity and readability, on POSIX paths ---------------------------------------------
+// 1 when a and b both name existing files and they are one and the same file (the same device
+// and inode, whatever path leads there, links included); 0 otherwise.
+int same_file(const char *a, const char *b);
+
+// 1 when s names a regular file that can be opened for reading; 0 for anything else (missing,
+// unreadable, a folder, a pipe or a device). Never blocks and reads nothing.
+int readable_file(const char *s);
+
+// ---- The C run time's drive and directory calls, on POSIX paths --------------------------------
+// There are no drive letters on this platform: the one file system counts as a drive without a
+// letter, so getdisk() answers crt::NO_DRIVE, and setdisk() can make no lettered drive (0 = A,
+// 1 = B, ...) current. Paths use '/' as the separator. Each call answers like its DOS original.
+namespace crt {
+
+enum { NO_DRIVE = -1 };
+
+int getdisk(void);                    // the current drive's number: NO_DRIVE here
+int setdisk(int drive);               // makes drive current if it exists; answers the drive count
+int getcurdir(int drive, char *dir);  // 0 and the current directory without its leading '/'
+                                      // (dir holds 256 bytes); -1 when it does not fit or fails
+int getcwd(char *dir, int size);      // 1 and the current directory's absolute path, else 0
+int chdir(const char *path);          // 0 on success, -1 on failure
+int mkdir(const char *path);          // one level, mode 0777 before the umask; 0 or -1
+
+}
