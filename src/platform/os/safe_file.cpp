@@ -24,11 +24,11 @@ std::string name_of(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-long long now_ms()
+long long now_ns()
 {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    return static_cast<long long>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 // Copies the extended attributes of the file at from (and so its ACL) to fd. Only an ACL that
@@ -88,7 +88,7 @@ std::string folder_of(const std::string &path)
 LockTake lock_file_take(const std::string &path, int wait_ms, int *fd_out)
 {
     *fd_out = -1;
-    const long long deadline = now_ms() + (wait_ms > 0 ? wait_ms : 0);
+    const long long deadline = now_ns() + (wait_ms > 0 ? wait_ms : 0) * 1000000LL;
     // A lock file removed or replaced between our open and our lock locks nothing: take the
     // new one, a bounded number of times.
     for (int replaced = 0; replaced < 64;) {
@@ -119,7 +119,7 @@ LockTake lock_file_take(const std::string &path, int wait_ms, int *fd_out)
         close(fd);
         if (got != EWOULDBLOCK && got != EINTR)
             return LockTake::failed;
-        if (now_ms() >= deadline)
+        if (now_ns() >= deadline)
             return LockTake::busy;
         timespec pause{0, 2000000};
         nanosleep(&pause, nullptr);
