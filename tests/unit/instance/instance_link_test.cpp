@@ -59,4 +59,30 @@ TEST(InstanceLink, TheLockLiesBesideTheProfilesTarget)
     [[maybe_unused]] int rc = std::system(cmd.c_str());
 }
 
+// Root with a user's folders (su without "-", sudo -E) makes no lock file there, and says what
+// it does instead: the user's own kavsh later takes its lock as ever.
+TEST(InstanceAsRoot, MakesNoLockInAUsersFolders)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can be root in another user's folder";
+    char tmpl[] = "/tmp/kavsh-instance-root-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string base = tmpl, config = base + "/config", run = base + "/run";
+    ASSERT_EQ(::mkdir(config.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(run.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(config.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(run.c_str(), 65534, 65534), 0);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    ASSERT_EQ(instance_acquire(), 1);
+    EXPECT_FALSE(exists(config + "/kavsh.lock"));
+    EXPECT_FALSE(exists(run + "/kavsh.lock"));
+    EXPECT_NE(instance_problem().find("makes nothing there"), std::string::npos)
+        << instance_problem();
+    EXPECT_EQ(acquire_in_new_process(), 0) << "the profile's folder is still locked";
+    instance_release();
+    std::string cmd = "rm -rf '" + base + "'";
+    [[maybe_unused]] int rc = std::system(cmd.c_str());
+}
+
 } // namespace
