@@ -2,8 +2,8 @@
 # include, so an include that crosses a layer fails to compile: the file is not on its path.
 #
 # A root is a folder of the build tree holding symbolic links to the parts of src/ it offers, at
-# their usual place: the root of "os" holds platform/os, the root of "api" holds platform/win.h
-# and platform/kavsh.h, and so on. The sources keep their includes as they are
+# their usual place: the root of "os" holds platform/os, the root of "api" holds platform/win.h,
+# platform/kavsh.h and platform/utf8.h, and so on. The sources keep their includes as they are
 # ("platform/os/folders.h", "core/state.h").
 
 # kavsh_root(NAME PATH...): the root KAVSH_ROOT_<NAME>, offering the named files and folders of

@@ -1,36 +1,17 @@
 #include "core/text.h"
 
+#include "platform/utf8.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-// True for the continuation bytes 10xxxxxx of a UTF-8 sequence.
-static int is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// The length of s[0..len) without a UTF-8 character that the end of that range leaves incomplete.
-static std::size_t complete_length(const char *s, std::size_t len)
-{
-    std::size_t lead = len;
-    while (lead > 0 && len - lead < 4 && is_continuation(static_cast<unsigned char>(s[lead - 1])))
-        lead--;
-    if (lead == 0)
-        return len;
-    unsigned char c = static_cast<unsigned char>(s[lead - 1]);
-    std::size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    return len - (lead - 1) < need ? lead - 1 : len;
-}
-
 std::size_t text_cut_length(const char *s, std::size_t max)
 {
-    // A text that ends before max needs no cut, and s[max] may lie past its end.
+    // A text that ends before max needs no cut, and s[max] may lie past its end; else s[max]
+    // is the first byte dropped.
     std::size_t n = strnlen(s, max);
-    if (n < max)
-        return n;
-    // s[max] is the first byte that is dropped; if it continues a character, that character
-    // started before max and must go as a whole.
-    while (n > 0 && is_continuation(static_cast<unsigned char>(s[n])))
-        n--;
-    return n;
+    return n < max ? n : utf8_cut(s, max + 1, max);
 }
 
 // Puts the first len bytes of src at dst + at, cut to what cap leaves; answers 1 when whole.
@@ -83,6 +64,6 @@ int text_format(char *dst, std::size_t cap, const char *fmt, ...)
     va_end(ap);
     if (static_cast<std::size_t>(len) < cap)
         return 1;
-    dst[complete_length(dst, std::strlen(dst))] = '\0';
+    dst[utf8_complete(dst, std::strlen(dst))] = '\0';
     return 0;
 }

@@ -3,7 +3,10 @@
 
 #include "platform/os/fd_write.h"
 #include "platform/os/folders.h"
+#include "platform/os/safe_file.h"
+#include "platform/utf8.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -25,8 +28,8 @@ const char RECORD[] = "runs.jsonl";
 void json_string(std::string &out, const std::string &s)
 {
     out += '"';
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(s.data());
-    const unsigned char *end = p + s.size();
+    const unsigned char *begin = reinterpret_cast<const unsigned char *>(s.data());
+    const unsigned char *p = begin, *end = begin + s.size();
     while (p < end) {
         unsigned char c = *p;
         if (c == '"' || c == '\\') {
@@ -38,27 +41,12 @@ void json_string(std::string &out, const std::string &s)
             std::snprintf(buf, sizeof buf, "\\u%04x", c);
             out += buf;
             ++p;
-        } else if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++p;
+        } else if (std::size_t len = utf8_sequence(s.data(), s.size(), static_cast<std::size_t>(p - begin))) {
+            out.append(reinterpret_cast<const char *>(p), len);
+            p += len;
         } else {
-            // A whole, shortest-form UTF-8 sequence is copied; anything else is one bad byte.
-            int len = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3
-                    : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
-            bool ok = len > 0 && end - p >= len;
-            for (int i = 1; ok && i < len; ++i)
-                ok = (p[i] & 0xc0) == 0x80;
-            if (ok && len == 3)
-                ok = !(c == 0xe0 && p[1] < 0xa0) && !(c == 0xed && p[1] >= 0xa0);
-            if (ok && len == 4)
-                ok = !(c == 0xf0 && p[1] < 0x90) && !(c == 0xf4 && p[1] >= 0x90);
-            if (ok) {
-                out.append(reinterpret_cast<const char *>(p), len);
-                p += len;
-            } else {
-                out += "\xef\xbf\xbd";
-                ++p;
-            }
+            out += "\xef\xbf\xbd";
+            ++p;
         }
     }
     out += '"';
@@ -154,7 +142,75 @@ void delete_unnamed_outputs(const std::string &folder, const std::set<std::strin
     ::closedir(d);
 }
 
+// Removes the "runs.jsonl.tmp-PID" files of stores killed before their rename, as earlier
+// versions named their temporaries. Called with the record's lock held, so none is live.
+void remove_pid_temporaries(const std::string &folder)
+{
+    DIR *d = ::opendir(folder.c_str());
+    if (!d)
+        return;
+    const std::string prefix = std::string(RECORD) + ".tmp-";
+    while (dirent *e = ::readdir(d)) {
+        const char *rest = e->d_name + prefix.size();
+        if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0 || !*rest ||
+            std::strspn(rest, "0123456789") != std::strlen(rest))
+            continue;
+        struct stat st;
+        if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            ::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
+// Says on standard error, once in the process, why the record is not kept.
+void say_once(const std::string &german, const std::string &english)
+{
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true))
+        std::fprintf(stderr, "kavsh: %s\nkavsh: %s\n", german.c_str(), english.c_str());
+}
+
+long long steady_ms()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Until when a store does not wait for the lock: one that waited in vain shortens the next few,
+// so a row of stores (those at exit) cannot add up to a long wait.
+std::atomic<long long> busy_until{0};
+
 } // namespace
+
+bool run_store_prepare_folder(const std::string &folder)
+{
+    if (folder.empty())
+        return false;
+    if (root_in_others_folder(folder)) {
+        say_once("kavsh läuft als root mit dem Ordner eines anderen Benutzers (" + folder +
+                     ") und legt dort nichts an; die Läufe werden nur im Fenster gezeigt, "
+                     "nicht aufgezeichnet.",
+                 "kavsh runs as root with another user's folder (" + folder +
+                     ") and makes nothing there; runs are shown in the window only, not "
+                     "recorded.");
+        return false;
+    }
+    struct stat st;
+    if (!make_folders(folder) || ::stat(folder.c_str(), &st) != 0 || st.st_uid != ::geteuid() ||
+        ::access(folder.c_str(), W_OK | X_OK) != 0) {
+        say_once("Der Protokollordner " + folder + " ist nicht anzulegen, nicht des Benutzers "
+                     "oder nicht zu beschreiben; die Läufe werden nicht aufgezeichnet.",
+                 "The record folder " + folder + " cannot be made, is not this user's or "
+                     "cannot be written to; runs are not recorded.");
+        return false;
+    }
+    // Private whoever made it (a file manager, an earlier "mkdir"): the record names every file
+    // the user converted.
+    if ((st.st_mode & 077) && ::chmod(folder.c_str(), st.st_mode & 0700) != 0)
+        return false;
+    return true;
+}
 
 std::string run_store_folder()
 {
@@ -219,15 +275,22 @@ std::string run_json_line(const RunInfo &run, const std::string &outputFile)
 
 bool run_store(const std::string &folder, RunInfo &run)
 {
-    if (folder.empty() || !make_folders(folder))
+    if (!run_store_prepare_folder(folder))
         return false;
-    // One store at a time, also across kavsh processes sharing the folder.
-    int lock = ::open((folder + "/runs.lock").c_str(),
-                      O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (lock < 0)
+    const std::string record = folder + "/" + RECORD, lockPath = folder + "/runs.lock";
+    // One store at a time, also across kavsh processes sharing the folder; never an endless
+    // wait, as the reaper and kavsh's exit wait for the store.
+    LockFile lock;
+    LockTake got = lock.take(lockPath, steady_ms() < busy_until ? 0 : RUN_STORE_WAIT_MS, false);
+    if (got != LockTake::held) {
+        if (got == LockTake::busy)
+            busy_until = steady_ms() + 10 * RUN_STORE_WAIT_MS;
+        lock_file_warn(lockPath, got, "dieser Lauf wird nicht aufgezeichnet.",
+                       "this run is not recorded.");
         return false;
-    while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
     }
+    remove_dead_temporaries(record);
+    remove_pid_temporaries(folder);
 
     bool ok = true;
     std::string outputFile;
@@ -246,7 +309,7 @@ bool run_store(const std::string &folder, RunInfo &run)
     // replacing it would drop every run it holds. Only this run goes unrecorded.
     std::string old;
     if (ok)
-        ok = read_whole(folder + "/" + RECORD, old);
+        ok = read_whole(record, old);
     if (ok) {
         // The kept lines, the new one last; then one replace.
         std::vector<std::string> lines;
@@ -265,19 +328,12 @@ bool run_store(const std::string &folder, RunInfo &run)
             text += lines[i] + "\n";
             kept.insert(output_name_of(lines[i]));
         }
-        std::string tmp = folder + "/" + RECORD + ".tmp-" + std::to_string(::getpid());
-        ::unlink(tmp.c_str());
-        ok = write_new_file(tmp, text) &&
-             ::rename(tmp.c_str(), (folder + "/" + RECORD).c_str()) == 0;
-        if (!ok) {
-            ::unlink(tmp.c_str());
-        } else {
+        ok = replace_file(record, text, nullptr, 0600) == 1;
+        if (ok)
             delete_unnamed_outputs(folder, kept);
-        }
     }
     if (!ok && !outputFile.empty())
         ::unlink(outputFile.c_str());
-    ::close(lock);
     if (ok)
         run.outputFile = outputFile;
     return ok;

@@ -5,17 +5,27 @@
 // first, with the keys program, args (array), cwd, started (ISO 8601 with zone), pid, ended,
 // exit (number or null), signal (name or null), seconds, output (the file holding the kept output,
 // or null) and error (the start failure's text, or null); and one output file per run. The
-// newest RUNS_KEPT runs are kept and older output files deleted. Each store is one atomic replace
-// of runs.jsonl under a lock beside it. A store that fails (read-only folder, full disk) loses
-// that run's record only: nothing else changes and the next store tries again.
+// newest RUNS_KEPT runs are kept and older output files deleted. Every file is mode 0600 and the
+// folder is kept 0700. Each store is one atomic replace of runs.jsonl (os/safe_file.h) under the
+// lock file runs.lock beside it, waited for RUN_STORE_WAIT_MS at most. A store that fails
+// (read-only folder, full disk, the lock held or not the user's) loses that run's record only,
+// with a line on standard error: nothing else changes and the next store tries again. Root with
+// another user's folder makes nothing there and records nothing.
 #pragma once
 
 #include "platform/loader/runs.h"
 
 #include <string>
 
+constexpr int RUN_STORE_WAIT_MS = 2000; // the longest wait for another store's lock
+
 // The record folder, or "" when neither XDG_STATE_HOME nor HOME is absolute.
 std::string run_store_folder();
+
+// Makes folder (mode 0700) or finds it, and makes one of the user's that others may enter 0700.
+// false, said once on standard error, where the record cannot be kept there: root with another
+// user's folder, a folder that is not the user's or cannot be written.
+bool run_store_prepare_folder(const std::string &folder);
 
 // The run's line of runs.jsonl (without the line break); outputFile "" gives null.
 std::string run_json_line(const RunInfo &run, const std::string &outputFile);

@@ -34,6 +34,7 @@ extern char **environ;
 namespace {
 
 enum { POLL_MS = 100, DESCRIPTOR_RESERVE = 128, CAPTURE_MAX = 256 };
+constexpr std::size_t TEE_MAX = 64 * 1024; // bytes copied to the terminal a round at most
 
 // Kept output: the first RUN_OUTPUT_PART bytes whole, and the last RUN_OUTPUT_PART of the rest.
 struct Output {
@@ -290,48 +291,54 @@ private:
         }
     }
 
-    // Reads what fd has now into run; closes it at its end. Answers false when it was closed.
-    bool drain(Run &run)
+    // Reads what fd has now into run, and what is to be copied to the terminal into tee (up to
+    // TEE_MAX bytes a round); closes it at its end. Answers false when it was closed.
+    bool drain(Run &run, std::string &tee)
     {
         char buf[65536];
-        int terminal = -1; // kavsh's terminal, opened for the copy of this round's output
-        bool open = true;
         for (;;) {
             ssize_t n = ::read(run.fd, buf, sizeof buf);
             if (n > 0) {
                 if (run.live)
                     run.output.add(buf, static_cast<std::size_t>(n));
-                if (run.tee)
-                    copy_to_terminal(terminal, buf, static_cast<std::size_t>(n));
+                if (run.tee && tee.size() < TEE_MAX)
+                    tee.append(buf, std::min(static_cast<std::size_t>(n), TEE_MAX - tee.size()));
                 continue;
             }
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0 && errno == EAGAIN)
-                break;
+                return true;
             ::close(run.fd); // the end of the output, or an error that will not go away
             run.fd = -1;
             --captured_;
-            open = false;
-            break;
+            return false;
         }
-        if (terminal >= 0)
-            ::close(terminal);
-        return open;
     }
 
-    // Copies bytes to the terminal that is kavsh's standard error. The terminal is opened anew
-    // without blocking (terminal starts at -1 and is kept for the caller to close): a terminal
-    // that takes no more, its reader stopped or held by Ctrl-S, drops the copy instead of holding
-    // the reaper, and with it the program and the dialog. Standard error itself stays as it is;
-    // it is written to directly only where the terminal cannot be opened (another user's).
-    static void copy_to_terminal(int &terminal, const char *bytes, std::size_t n)
+    // Copies bytes to the terminal that is kavsh's standard error, called with no lock held. The
+    // terminal is opened anew without blocking: a terminal that takes no more, its reader
+    // stopped or held by Ctrl-S, drops the copy instead of holding the reaper, and with it the
+    // program and the dialog. A terminal kavsh may not open again (another user's, after su) is
+    // reached through /dev/tty where it is kavsh's controlling terminal, else not at all: a
+    // blocking write to standard error could wait for as long as that user likes.
+    static void copy_to_terminal(const std::string &bytes)
     {
-        if (terminal == -1)
-            terminal = ::open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (terminal == -1)
-            terminal = -2;
-        write_all(terminal >= 0 ? terminal : 2, bytes, n);
+        const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        int terminal = ::open("/proc/self/fd/2", flags);
+        if (terminal < 0) {
+            int tty = ::open("/dev/tty", flags);
+            struct stat mine, err;
+            if (tty >= 0 && ::fstat(tty, &mine) == 0 && ::fstat(2, &err) == 0 &&
+                S_ISCHR(mine.st_mode) && S_ISCHR(err.st_mode) && mine.st_rdev == err.st_rdev)
+                terminal = tty;
+            else if (tty >= 0)
+                ::close(tty);
+        }
+        if (terminal < 0)
+            return;
+        write_all(terminal, bytes);
+        ::close(terminal);
     }
 
     // One round: poll (timeout_ms, -1 for as long as needed), read, reap, write the record.
@@ -366,12 +373,13 @@ private:
         }
 
         std::deque<RunInfo> toWrite;
+        std::string tee; // for the terminal, written once the lock is let go
         {
             std::lock_guard<std::mutex> lock(mutex_);
             bool any = false;
             for (Run &r : runs_) {
                 if (r.fd >= 0)
-                    drain(r);
+                    drain(r, tee);
                 if (!r.live)
                     continue;
                 int status;
@@ -382,7 +390,7 @@ private:
                 // wrote between the read above and its end is read while it still counts as live,
                 // so it is kept; what a program it left behind writes later is not.
                 if (r.fd >= 0)
-                    drain(r);
+                    drain(r, tee);
                 r.live = false;
                 r.info.ended = std::chrono::system_clock::now();
                 r.info.seconds =
@@ -405,6 +413,8 @@ private:
             if (any)
                 changed_locked();
         }
+        if (!tee.empty())
+            copy_to_terminal(tee);
         if (!toWrite.empty()) {
             std::string folder = run_store_folder();
             for (RunInfo &info : toWrite) {

@@ -3,6 +3,7 @@
 #include "platform/os/instance.h"
 
 #include "platform/os/folders.h"
+#include "platform/os/safe_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +16,9 @@
 #include <unistd.h>
 
 namespace {
+
+// The profile the instance guards; the program names it so too.
+const char kProfileName[] = "kavsh.ini";
 
 // The folder of the lock last taken or found held. A plain array: it is constant-initialised,
 // so instance_acquire may run before this file's dynamic initialisation.
@@ -74,51 +78,32 @@ void close_fd(int &fd)
 }
 
 // Tells what is wrong with the lock file at path and what kavsh does instead.
-void say_problem(const std::string &path, const char *instead_de, const char *instead_en)
+void say_problem(const std::string &path, LockTake why, const char *instead_de,
+                 const char *instead_en)
 {
-    std::string line = "Die Sperrdatei " + path +
-                       " ist keine Datei dieses Benutzers (ein Link, ein Ordner oder die eines "
-                       "anderen); " + instead_de + "\nThe lock file " + path +
-                       " is not a file of this user (a link, a folder or someone else's); " +
-                       instead_en;
-    std::fprintf(stderr, "kavsh: %s\n", line.c_str());
+    lock_file_warn(path, why, instead_de, instead_en);
     std::string &problem = problem_text();
     if (!problem.empty())
         problem += "\n";
-    problem += line;
+    problem += lock_file_problem(path, why, instead_de, instead_en);
+}
+
+// Tells text (a German and an English line) on standard error and with the problem.
+void say(const std::string &german, const std::string &english)
+{
+    std::fprintf(stderr, "kavsh: %s\nkavsh: %s\n", german.c_str(), english.c_str());
+    std::string &problem = problem_text();
+    if (!problem.empty())
+        problem += "\n";
+    problem += german + "\n" + english;
 }
 
 // Opens and locks path into held: 1 held, 0 another kavsh holds it, -1 it is no lock file of
-// ours.
-int lock_file(const std::string &path, int &held)
+// ours (why tells).
+int lock_file(const std::string &path, int &held, LockTake &why)
 {
-    for (int attempt = 0; attempt < 8; attempt++) {
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-        struct stat st;
-        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-            if (fd >= 0)
-                ::close(fd);
-            return -1;
-        }
-        if (st.st_mode & 077)
-            ::fchmod(fd, 0600);
-        int got = try_lock(fd);
-        // The name must still be this file: one removed or replaced meanwhile locks nothing.
-        struct stat now;
-        bool same = ::lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev &&
-                    now.st_ino == st.st_ino;
-        if (!same) {
-            ::close(fd);
-            continue;
-        }
-        if (got == 1) {
-            held = fd;
-            return 1;
-        }
-        ::close(fd);
-        return got == 0 ? 0 : -1;
-    }
-    return -1;
+    why = lock_file_take(path, 0, &held);
+    return why == LockTake::held ? 1 : why == LockTake::busy ? 0 : -1;
 }
 
 // True when the flock on the file open as fd is held by a process of this user, as
@@ -168,30 +153,47 @@ int instance_acquire(const std::string &profile_folder)
     set_lock_dir(std::string());
     // The desktop session's runtime folder keeps one kavsh per session, as it always has.
     const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && usable_dir(runtime)) {
-        std::string path = std::string(runtime) + "/kavsh.lock";
-        int got = lock_file(path, runtime_fd);
+    const std::string path = instance_lock_path(profile_folder);
+    const std::string &dir = profile_folder;
+    // Root with a user's environment (su without "-", sudo -E): a lock file or folder made
+    // there would be root's, and the user's own kavsh could not take its lock any more.
+    const bool as_guest = (runtime != nullptr && root_in_others_folder(runtime)) ||
+                          (!dir.empty() && root_in_others_folder(dir));
+    if (as_guest)
+        say("kavsh läuft als root in den Ordnern eines anderen Benutzers und legt dort nichts "
+            "an; es sperrt nur den Ordner des Profils, wo es ihn gibt.",
+            "kavsh runs as root in another user's folders and makes nothing there; it locks "
+            "only the profile's folder, where there is one.");
+    LockTake why = LockTake::held;
+    if (!as_guest && runtime != nullptr && usable_dir(runtime)) {
+        std::string runtime_lock = std::string(runtime) + "/kavsh.lock";
+        int got = lock_file(runtime_lock, runtime_fd, why);
         if (got >= 0)
             set_lock_dir(runtime);
         if (got == 0)
             return 0;
         if (got < 0)
-            say_problem(path, "kavsh verlässt sich auf die Sperre beim Profil.",
+            say_problem(runtime_lock, why, "kavsh verlässt sich auf die Sperre beim Profil.",
                         "kavsh relies on the lock beside the profile.");
     }
-    const std::string path = instance_lock_path(profile_folder);
-    const std::string &dir = profile_folder;
-    if (dir.empty() || !make_dirs(dir))
+    if (dir.empty())
         return 1; // no profile folder to lock: run with what is held
-    int file = lock_file(path, lock_fd);
+    if (!as_guest && !make_dirs(dir)) {
+        say("Der Ordner " + dir + " ist nicht anzulegen oder nicht zu beschreiben; kavsh läuft "
+            "ohne Sperre beim Profil.",
+            "The folder " + dir + " cannot be made or written to; kavsh runs without a lock "
+            "beside the profile.");
+        return 1;
+    }
+    int file = as_guest ? -1 : lock_file(path, lock_fd, why);
     if (runtime_fd < 0 || file == 0)
         set_lock_dir(dir);
     if (file == 0) {
         instance_release();
         return 0;
     }
-    if (file < 0)
-        say_problem(path, "kavsh sperrt stattdessen den Ordner des Profils.",
+    if (file < 0 && !as_guest)
+        say_problem(path, why, "kavsh sperrt stattdessen den Ordner des Profils.",
                     "kavsh locks the profile's folder instead.");
     folder_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     int folder = folder_fd >= 0 ? try_lock(folder_fd) : -1;

@@ -8,11 +8,11 @@
 //   replace_file(target, bytes, &old)      temporary file, fsync, rename, fsync of the folder
 //   lock.release()                         (or the destructor): the lock file is removed
 //
-// States of the temporary file ".NAME.XXXXXX": created (flock held, mode 0600) -> written ->
-// mode, owner, extended attributes set -> fsync -> renamed over NAME. Every failure before the
-// rename unlinks it; a writer killed before the rename leaves it behind, and the next writer,
-// holding the write lock, removes it once no live writer holds its flock.
+// The lock and the replace are the safe-file module's (os/safe_file.h), whose top comment tells
+// the states of the temporary file; the lock file is removed at release.
 #pragma once
+
+#include "platform/os/safe_file.h"
 
 #include <string>
 #include <sys/stat.h>
@@ -43,24 +43,18 @@ std::string write_lock_path(const std::string &target);
 // The exclusive lock every writer of a profile holds while it reads, merges and replaces it.
 class WriteLock {
 public:
-    WriteLock() = default;
-    ~WriteLock() { release(); }
-    WriteLock(const WriteLock &) = delete;
-    WriteLock &operator=(const WriteLock &) = delete;
-
-    // Opens (without following links, mode 0600) and locks the lock beside target, waiting up
-    // to a few seconds for another writer. false, with a line on standard error, when the lock
+    // Takes the lock file beside target (safe_file.h), waiting up to five seconds for another
+    // writer; it is removed at release. false, with a line on standard error, when the lock
     // file is not a regular file of the user's or cannot be had.
     bool take(const std::string &target);
     void release();
 
 private:
-    int fd_ = -1;
-    std::string path_;
+    LockFile lock_;
 };
 
-// Replaces target by bytes (see the top of this file). old is the current file's status, or
-// null when there is none. 1 when the new file is in place, else 0 with the old file whole.
+// Replaces target by bytes (see the top of this file), keeping old's mode, owner and attributes;
+// old is the current file's status, or null when there is none (then the umask's mode). 1 when the new file is in place, else 0 with the old file whole.
 int replace_file(const std::string &target, const std::string &bytes, const struct stat *old);
 
 // Removes the temporary files of crashed writers beside target (".NAME.XXXXXX", regular, the
@@ -69,10 +63,7 @@ void remove_leftovers(const std::string &target);
 
 // The calls whose order makes a replace durable, replaceable by tests and benchmarks that
 // record them. Each does what the system call of its name does.
-struct DiskCalls {
-    int (*fsync)(int fd);
-    int (*rename)(const char *from, const char *to);
-};
-extern DiskCalls disk_calls;
+using DiskCalls = SafeFileCalls;
+extern DiskCalls &disk_calls; // safe_file_calls
 
 } // namespace profile

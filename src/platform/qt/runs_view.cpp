@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -126,9 +125,9 @@ public:
         resize(720, 480);
         QObject::connect(list_, &QTreeWidget::currentItemChanged, this, [this] { show_selected(); });
         QObject::connect(folder_, &QPushButton::clicked, this, [] {
-            const QString folder = QString::fromStdString(run_store_folder());
-            QDir().mkpath(folder);
-            QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+            const std::string folder = run_store_folder();
+            run_store_prepare_folder(folder); // private (0700) even before the first run
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
         });
         refresh();
     }

@@ -2,6 +2,7 @@
 
 #include "platform/qt/registry.h"
 #include "platform/qt/startup_speed.h"
+#include "platform/utf8.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -128,30 +129,6 @@ QChar cp1252(unsigned char byte)
     return byte >= 0x80 && byte < 0xA0 ? QChar(k80[byte - 0x80]) : QChar(char16_t(byte));
 }
 
-// The length of the valid UTF-8 sequence at s[i] (no overlong forms, no surrogates, nothing
-// above U+10FFFF), or 0 when the byte there starts none.
-std::size_t utf8_length(const std::string &s, std::size_t i)
-{
-    const auto at = [&](std::size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
-    const auto cont = [&](std::size_t k) { return (at(k) & 0xC0) == 0x80; };
-    const unsigned b0 = at(i), b1 = at(i + 1);
-    if (b0 < 0x80)
-        return 1;
-    if (b0 >= 0xC2 && b0 <= 0xDF)
-        return cont(i + 1) ? 2 : 0;
-    if (b0 >= 0xE0 && b0 <= 0xEF) {
-        if ((b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 >= 0xA0))
-            return 0;
-        return cont(i + 1) && cont(i + 2) ? 3 : 0;
-    }
-    if (b0 >= 0xF0 && b0 <= 0xF4) {
-        if ((b0 == 0xF0 && b1 < 0x90) || (b0 == 0xF4 && b1 >= 0x90))
-            return 0;
-        return cont(i + 1) && cont(i + 2) && cont(i + 3) ? 4 : 0;
-    }
-    return 0;
-}
-
 // Decodes bytes as readable_text does, noting per UTF-16 unit the byte it stands for (or -1).
 QString decode(const std::string &bytes, std::vector<short> *raw)
 {
@@ -159,7 +136,7 @@ QString decode(const std::string &bytes, std::vector<short> *raw)
     if (raw)
         raw->clear();
     for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t n = utf8_length(bytes, i);
+        const std::size_t n = utf8_sequence(bytes.data(), bytes.size(), i);
         if (n == 0) {
             const unsigned char byte = static_cast<unsigned char>(bytes[i]);
             out += cp1252(byte);

@@ -5,6 +5,8 @@
 // the kind it gives.
 #include "platform/winsys/window_system.h"
 
+#include "platform/utf8.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -203,25 +205,12 @@ bool is_button(const Window *w)
 
 std::size_t utf8_cut(const std::string &s, std::size_t maxBytes)
 {
-    if (s.size() <= maxBytes)
-        return s.size();
-    std::size_t n = maxBytes;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
-        --n;
-    return n;
+    return ::utf8_cut(s.data(), s.size(), maxBytes);
 }
 
 std::size_t utf8_cut_chars(const std::string &s, std::size_t maxChars)
 {
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-            if (chars == maxChars)
-                return i;
-            ++chars;
-        }
-    }
-    return s.size();
+    return ::utf8_cut_chars(s.data(), s.size(), maxChars);
 }
 
 std::string ascii_lower(const char *s)
