@@ -1,6 +1,7 @@
 // The instance lock of a profile that is a link lies beside the link's target, so a kavsh that
 // names the target directly and one that names the link share one lock.
 #include "platform/os/instance.h"
+#include "unit/platform/os/instance_testing.h"
 #include "platform/profile/profile_store.h"
 
 #include <cstdlib>
@@ -18,22 +19,6 @@ bool exists(const std::string &path)
 {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
-}
-
-// instance_acquire's answer in a new process (instance_test.cpp answers KAVSH_TEST_INSTANCE_TRY).
-int acquire_in_new_process()
-{
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("KAVSH_TEST_INSTANCE_TRY", "1", 1);
-        char self[] = "/proc/self/exe";
-        char *argv[] = {self, nullptr};
-        ::execve(self, argv, environ);
-        ::_exit(1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) - 10 : -1;
 }
 
 TEST(InstanceLink, TheLockLiesBesideTheProfilesTarget)

@@ -1,6 +1,7 @@
 // The per-user instance lock: held across processes, freed by a killed holder, and placed in
 // the runtime folder or else the profile folder.
 #include "platform/os/instance.h"
+#include "unit/platform/os/instance_testing.h"
 #include "platform/profile/profile_store.h"
 
 #include <csignal>
@@ -55,23 +56,6 @@ protected:
         [[maybe_unused]] int cd = ::chdir("/");
         std::string cmd = "chmod -R u+rwx '" + base + "'; rm -rf '" + base + "'";
         [[maybe_unused]] int rc = std::system(cmd.c_str());
-    }
-
-    // Runs this program afresh (no state or descriptor shared with us but what exec keeps):
-    // its instance_acquire()'s answer.
-    int acquire_in_new_process()
-    {
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            ::setenv("KAVSH_TEST_INSTANCE_TRY", "1", 1);
-            char self[] = "/proc/self/exe";
-            char *argv[] = {self, nullptr};
-            ::execve(self, argv, environ);
-            ::_exit(1);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) - 10 : -1;
     }
 
     std::string base, runtime, config;
