@@ -506,6 +506,13 @@ int status_line_height(const QWidget *dialogWindow)
                : 0;
 }
 
+QString status_line_shown(const QWidget *dialogWindow)
+{
+    const auto *text = dynamic_cast<const StatusText *>(
+        dialogWindow->findChild<const QLabel *>("kavsh-status-text"));
+    return text ? text->shown(text->contentsRect().width()) : QString();
+}
+
 QString printable_output(const std::string &bytes)
 {
     const QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
