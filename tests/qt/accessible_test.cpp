@@ -202,7 +202,8 @@ TEST(QtAccessible, StatesAreCurrentAndActionsActAsClicks)
         ASSERT_NE(act, nullptr);
         ASSERT_TRUE(act->actionNames().contains(QAccessibleActionInterface::toggleAction()));
         act->doAction(QAccessibleActionInterface::toggleAction());
-        EXPECT_EQ(destformat, IDC_FMT_LYX);
+        // The click is queued: it has happened once the event loop has run.
+        EXPECT_TRUE(QTest::qWaitFor([] { return destformat == IDC_FMT_LYX; }, 2000));
         EXPECT_TRUE(iface(IDC_FMT_LYX)->state().checked);
         EXPECT_FALSE(iface(IDC_FMT_HTML)->state().checked);
 
@@ -228,14 +229,17 @@ TEST(QtAccessible, StatesAreCurrentAndActionsActAsClicks)
         QAccessibleActionInterface *press = iface(IDC_VERBOSE)->actionInterface();
         ASSERT_NE(press, nullptr);
         press->doAction(QAccessibleActionInterface::toggleAction());
-        EXPECT_EQ(mode_verb, 1) << "a check box's toggle action is a click";
+        EXPECT_TRUE(QTest::qWaitFor([] { return mode_verb == 1; }, 2000))
+            << "a check box's toggle action is a click";
         int boxes = 0;
         answer_modal([&boxes](QWidget *modal) {
             ++boxes;
             qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Cancel)->click();
         });
         iface(IDC_LANGUAGE)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        EXPECT_EQ(boxes, 1) << "the Language button's press asks its question";
+        EXPECT_EQ(boxes, 0) << "the press returns before the box it opens";
+        EXPECT_TRUE(QTest::qWaitFor([&boxes] { return boxes == 1; }, 2000))
+            << "the Language button's press asks its question";
     });
 }
 

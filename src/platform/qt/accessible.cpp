@@ -9,6 +9,8 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QTimer>
 
 namespace kavsh_qt {
 namespace {
@@ -184,8 +186,13 @@ public:
             NamedInterface::doAction(action);
             return;
         }
+        // The click is queued, as Qt's own buttons do: a box or file dialog it opens runs its own
+        // loop, and the screen reader's call must not wait until that is closed.
         if (widget()->isEnabled())
-            button()->click();
+            QTimer::singleShot(0, button(), [b = QPointer<QAbstractButton>(button())] {
+                if (b && b->isEnabled())
+                    b->click();
+            });
     }
 
 private:

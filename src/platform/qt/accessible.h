@@ -4,8 +4,9 @@
 //
 // The dialog and its frames are named groups; the radio buttons of a frame are radio buttons
 // and the children of that frame, so the formats are one group of options; a background shade
-// is no object of its own. A button's, check box's or radio button's action is a click, so the
-// window system and the program get it as from the mouse; a push button's description is its
+// is no object of its own. A button's, check box's or radio button's action is a click, queued
+// so the caller never waits for a box it opens, and the window system and the program get it as
+// from the mouse; a push button's description is its
 // tooltip as the program words it. The fields keep Qt's own interface (their text), their names
 // copied onto them whenever a text or the language may have changed them.
 #pragma once

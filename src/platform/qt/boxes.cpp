@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QFileInfo>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -18,6 +19,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QTimer>
+#include <QTreeView>
 #include <QFileSystemModel>
 
 #include <cstdio>
@@ -142,6 +145,26 @@ public:
         if (nameEdit_)
             nameEdit_->installEventFilter(this);
         add_undecodable_list();
+        // The detail view's columns are as wide as what they show at the dialog's font, each
+        // time a folder has been read.
+        if (auto *files = findChild<QFileSystemModel *>())
+            connect(files, &QFileSystemModel::directoryLoaded, this,
+                    [this] { QTimer::singleShot(0, this, [this] { fit_columns(); }); });
+    }
+
+    // Widens the detail view's columns to their contents (never narrower than they are).
+    void fit_columns()
+    {
+        auto *tree = findChild<QTreeView *>(QStringLiteral("treeView"));
+        if (!tree)
+            return;
+        QHeaderView *header = tree->header();
+        for (int c = 0; c < header->count(); ++c) {
+            const int was = header->sectionSize(c);
+            tree->resizeColumnToContents(c);
+            if (header->sectionSize(c) < was)
+                header->resizeSection(c, was);
+        }
     }
 
     // The file chosen from the list of names that are not UTF-8, as its bytes; empty if none.

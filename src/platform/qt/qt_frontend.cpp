@@ -202,6 +202,13 @@ void names_may_change(HWND hwnd)
     QWidget *w = widget_for(dialog);
     if (w && w->isVisible())
         refresh_accessible_names(dialog);
+    // The placeholders of captionless program buttons follow the interface language.
+    static bool german = ws_ui_german();
+    if (w && german != ws_ui_german()) {
+        german = ws_ui_german();
+        for (PushButton *b : w->findChildren<PushButton *>())
+            b->update();
+    }
 }
 
 void window_changed(HWND hwnd, WindowChange what)

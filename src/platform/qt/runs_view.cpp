@@ -9,6 +9,7 @@
 #include "platform/qt/widgets.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QFontDatabase>
@@ -16,9 +17,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeWidget>
@@ -94,9 +98,16 @@ QColor error_colour() { return QColor(0xb0, 0x00, 0x00); }
 
 // ---- The runs window -------------------------------------------------------------------------
 
+// The failed start's hint (SetFailedStartHint) belongs to the latest run that could not start.
+bool carries_hint(const RunInfo &r, const std::vector<RunInfo> &runs)
+{
+    return r.state == RunState::NotStarted && !runs.empty() && runs.back().id == r.id &&
+           !loader_failed_start_hint().empty();
+}
+
 class RunsWindow : public QWidget {
 public:
-    RunsWindow() : QWidget(nullptr, Qt::Window)
+    explicit RunsWindow(HWND dialog) : QWidget(nullptr, Qt::Window), dialog_(dialog)
     {
         setObjectName("kavsh-runs-window");
         setAttribute(Qt::WA_DeleteOnClose);
@@ -111,43 +122,78 @@ public:
         details_->setReadOnly(true);
         details_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         details_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        again_ = new QPushButton;
+        again_->setObjectName("kavsh-runs-again");
+        copy_ = new QPushButton;
+        copy_->setObjectName("kavsh-runs-copy");
         folder_ = new QPushButton;
         folder_->setObjectName("kavsh-runs-folder");
+        close_ = new QPushButton;
+        close_->setObjectName("kavsh-runs-close");
         auto *split = new QSplitter(Qt::Vertical);
         split->addWidget(list_);
         split->addWidget(details_);
         auto *layout = new QVBoxLayout(this);
         layout->addWidget(split);
         auto *row = new QHBoxLayout;
+        row->addWidget(again_);
+        row->addWidget(copy_);
         row->addStretch();
         row->addWidget(folder_);
+        row->addWidget(close_);
         layout->addLayout(row);
         resize(720, 480);
-        QObject::connect(list_, &QTreeWidget::currentItemChanged, this, [this] { show_selected(); });
+        QObject::connect(list_, &QTreeWidget::currentItemChanged, this, [this] {
+            // A run the person picks stays selected; picking the newest follows new runs again.
+            if (!filling_)
+                followNewest_ = list_->currentItem() == list_->topLevelItem(0);
+            show_selected();
+        });
+        QObject::connect(again_, &QPushButton::clicked, this, [this] { run_again(); });
+        QObject::connect(copy_, &QPushButton::clicked, this, [this] {
+            if (const RunInfo *r = selected())
+                QApplication::clipboard()->setText(QString::fromStdString(r->cmdLine));
+        });
         QObject::connect(folder_, &QPushButton::clicked, this, [] {
             const std::string folder = run_store_folder();
             run_store_prepare_folder(folder); // private (0700) even before the first run
             QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
         });
+        QObject::connect(close_, &QPushButton::clicked, this, [this] { close(); });
+        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        QObject::connect(escape, &QShortcut::activated, this, [this] { close(); });
         refresh();
     }
 
-    // Lists the runs again (newest first), keeping the selected one selected.
+    // Lists the runs again (newest first). The newest run is selected as it arrives, unless the
+    // person has selected another, which then stays selected. The list and the details are
+    // changed in place where the runs are the same, so a running program's output and time
+    // follow without the view jumping.
     void refresh()
     {
         const bool de = ws_ui_german();
-        setWindowTitle(tr2(de, "KAV Shell – Läufe", "KAV Shell – Runs"));
+        setWindowTitle(readable_text(ws_text(dialog_)) + QString::fromUtf8(" – ") +
+                       tr2(de, "Läufe", "Runs"));
+        again_->setText(tr2(de, "Erneut starten", "Run again"));
+        copy_->setText(tr2(de, "Kommandozeile kopieren", "Copy command line"));
         folder_->setText(tr2(de, "Protokollordner öffnen", "Open record folder"));
+        close_->setText(tr2(de, "Schließen", "Close"));
         list_->setHeaderLabels({tr2(de, "Zeit", "Time"), tr2(de, "Programm", "Program"),
                                 tr2(de, "Datei", "File"), tr2(de, "Status", "Status"),
                                 tr2(de, "Dauer", "Duration")});
-        unsigned long selected = 0;
+        unsigned long selectedId = 0;
         if (QTreeWidgetItem *item = list_->currentItem())
-            selected = item->data(0, Qt::UserRole).toULongLong();
+            selectedId = item->data(0, Qt::UserRole).toULongLong();
         runs_ = runs_snapshot(true);
-        list_->clear();
+        filling_ = true;
+        const bool same = int(runs_.size()) == list_->topLevelItemCount() &&
+                          (runs_.empty() || list_->topLevelItem(0)->data(0, Qt::UserRole).toULongLong() ==
+                                                runs_.back().id);
+        if (!same)
+            list_->clear();
         QTreeWidgetItem *current = nullptr;
-        for (auto it = runs_.rbegin(); it != runs_.rend(); ++it) {
+        int row = 0;
+        for (auto it = runs_.rbegin(); it != runs_.rend(); ++it, ++row) {
             const RunInfo &r = *it;
             const QDateTime started = QDateTime::fromMSecsSinceEpoch(
                 std::chrono::duration_cast<std::chrono::milliseconds>(r.started.time_since_epoch())
@@ -156,50 +202,142 @@ public:
             const QString duration = r.state == RunState::NotStarted
                                          ? QString()
                                          : seconds_text(de, r.seconds) + " s";
-            auto *item = new QTreeWidgetItem({started.toString("yyyy-MM-dd HH:mm:ss"),
-                                              base_name(r.program), file, state_text(r, de),
-                                              duration});
-            item->setData(0, Qt::UserRole, qulonglong(r.id));
-            if (failed(r))
-                item->setForeground(3, error_colour());
-            list_->addTopLevelItem(item);
-            if (r.id == selected || (!current && selected == 0))
+            const QStringList columns = {started.toString("yyyy-MM-dd HH:mm:ss"), base_name(r.program),
+                                         file, state_text(r, de), duration};
+            QTreeWidgetItem *item = same ? list_->topLevelItem(row) : new QTreeWidgetItem(columns);
+            if (same) {
+                for (int c = 0; c < columns.size(); ++c)
+                    if (item->text(c) != columns[c])
+                        item->setText(c, columns[c]);
+            } else {
+                item->setData(0, Qt::UserRole, qulonglong(r.id));
+                list_->addTopLevelItem(item);
+            }
+            item->setForeground(3, failed(r) ? error_colour() : list_->palette().color(QPalette::Text));
+            if (r.id == selectedId && !followNewest_)
                 current = item;
         }
         if (!current && list_->topLevelItemCount() > 0)
             current = list_->topLevelItem(0);
-        list_->setCurrentItem(current);
+        if (list_->currentItem() != current)
+            list_->setCurrentItem(current);
+        filling_ = false;
         show_selected();
     }
 
 private:
+    const RunInfo *selected() const
+    {
+        QTreeWidgetItem *item = list_->currentItem();
+        const unsigned long id = item ? item->data(0, Qt::UserRole).toULongLong() : 0;
+        for (const RunInfo &r : runs_)
+            if (r.id == id)
+                return &r;
+        return nullptr;
+    }
+
     void show_selected()
     {
         const bool de = ws_ui_german();
-        QTreeWidgetItem *item = list_->currentItem();
-        const unsigned long id = item ? item->data(0, Qt::UserRole).toULongLong() : 0;
-        for (const RunInfo &r : runs_) {
-            if (r.id != id)
-                continue;
-            QString text = tr2(de, "Kommandozeile: ", "Command line: ") +
-                           printable_output(r.cmdLine) + "\n" + tr2(de, "Ordner: ", "Folder: ") +
-                           printable_output(r.cwd) + "\n" + state_text(r, de) + "\n";
-            if (!r.outputFile.empty())
-                text += tr2(de, "Ausgabe in: ", "Output in: ") + printable_output(r.outputFile) + "\n";
-            if (!r.captured && r.state != RunState::NotStarted)
-                text += tr2(de, "(Ausgabe nicht aufgezeichnet: zu viele laufende Programme)\n",
-                            "(output not kept: too many programs running)\n");
-            text += "\n" + printable_output(r.output);
-            details_->setPlainText(text);
+        const RunInfo *r = selected();
+        again_->setEnabled(r != nullptr);
+        copy_->setEnabled(r != nullptr);
+        if (!r) {
+            details_->clear();
             return;
         }
-        details_->clear();
+        QString text = tr2(de, "Kommandozeile: ", "Command line: ") + printable_output(r->cmdLine) +
+                       "\n" + tr2(de, "Ordner: ", "Folder: ") + printable_output(r->cwd) + "\n" +
+                       state_text(*r, de) + "\n";
+        if (carries_hint(*r, runs_))
+            text += QString::fromStdString(loader_failed_start_hint()) + "\n";
+        if (!r->outputFile.empty() && !r->output.empty())
+            text += tr2(de, "Ausgabe in: ", "Output in: ") + printable_output(r->outputFile) + "\n";
+        if (!r->captured && r->state != RunState::NotStarted)
+            text += tr2(de, "(Ausgabe nicht aufgezeichnet: zu viele laufende Programme)\n",
+                        "(output not kept: too many programs running)\n");
+        text += "\n" + printable_output(r->output);
+        if (text == details_->toPlainText())
+            return;
+        // Output that grows keeps the view where the person left it, at its end when it was there.
+        QScrollBar *bar = details_->verticalScrollBar();
+        const bool atEnd = bar->value() == bar->maximum();
+        const int at = bar->value();
+        const bool sameRun = shownId_ == r->id;
+        details_->setPlainText(text);
+        shownId_ = r->id;
+        if (sameRun)
+            bar->setValue(atEnd ? bar->maximum() : at);
     }
 
+    // Starts the selected run's command line again, from the folder it was started in.
+    void run_again()
+    {
+        const RunInfo *r = selected();
+        if (!r)
+            return;
+        const std::string cmdLine = r->cmdLine, destination = r->destination;
+        const std::string cwd = r->cwd;
+        if (!destination.empty())
+            SetRunDestination(destination.c_str());
+        WinExecIn(cmdLine.c_str(), SW_SHOW, cwd.c_str());
+        if (!destination.empty())
+            SetRunDestination(nullptr);
+        followNewest_ = true;
+    }
+
+    HWND dialog_;
     QTreeWidget *list_;
     QPlainTextEdit *details_;
-    QPushButton *folder_;
+    QPushButton *again_, *copy_, *folder_, *close_;
     std::vector<RunInfo> runs_;
+    unsigned long shownId_ = 0;
+    bool followNewest_ = true;
+    bool filling_ = false;
+};
+
+// The status line's text: elided in the middle where it does not fit, but a failed start's hint
+// (the tail) stays whole as long as some of the rest can be shown beside it. text() is the
+// whole line.
+class StatusText : public QLabel {
+public:
+    explicit StatusText(QWidget *parent) : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+    void setLine(const QString &head, const QString &tail)
+    {
+        head_ = head;
+        tail_ = tail;
+        setText(head + tail);
+    }
+
+    // The line as drawn in width pixels.
+    QString shown(int width) const
+    {
+        const QFontMetrics fm = fontMetrics();
+        const QString whole = head_ + tail_;
+        if (fm.horizontalAdvance(whole) <= width)
+            return whole;
+        const int room = width - fm.horizontalAdvance(tail_);
+        if (!tail_.isEmpty() && room >= fm.horizontalAdvance(QString::fromUtf8("…")) * 6)
+            return fm.elidedText(head_, Qt::ElideMiddle, room) + tail_;
+        return fm.elidedText(whole, Qt::ElideMiddle, width);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QRect r = contentsRect();
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(r, int(alignment()) | Qt::TextSingleLine, shown(r.width()));
+    }
+
+private:
+    QString head_, tail_;
 };
 
 // ---- The status line -------------------------------------------------------------------------
@@ -212,9 +350,8 @@ public:
         // The dialog's window paints nothing of its own (the template's background shade covers
         // its area): the strip below the template fills its own background.
         setAutoFillBackground(true);
-        text_ = new QLabel(this);
+        text_ = new StatusText(this);
         text_->setObjectName("kavsh-status-text");
-        text_->setTextFormat(Qt::PlainText);
         button_ = new SteelButton(this);
         button_->setObjectName("kavsh-status-runs");
         button_->setFocusPolicy(Qt::TabFocus); // Tab reaches it after the template's controls
@@ -243,7 +380,7 @@ private:
     void open_runs()
     {
         if (!runs_) {
-            runs_ = new RunsWindow;
+            runs_ = new RunsWindow(dialog_);
             runs_->setFont(QApplication::font());
         }
         runs_->show();
@@ -262,6 +399,8 @@ private:
         version_ = version;
         if (!changed && !running_ && de == german_)
             return;
+        // While a program runs the open runs window follows its time and output, once a second.
+        const bool follow = running_ && ++ticks_ % (1000 / TICK_MS) == 0;
         german_ = de;
         std::vector<RunInfo> runs = runs_snapshot(false);
         running_ = false;
@@ -269,23 +408,25 @@ private:
             text_->clear();
         } else {
             const RunInfo &latest = runs.back();
-            running_ = latest.state == RunState::Running;
-            QString text = run_title(latest) + " — " + state_text(latest, de);
+            for (const RunInfo &r : runs)
+                running_ = running_ || r.state == RunState::Running;
+            const QString head = run_title(latest) + " — " + state_text(latest, de);
             const std::string hint = loader_failed_start_hint();
-            if (latest.state == RunState::NotStarted && !hint.empty())
-                text += " — " + QString::fromStdString(hint);
-            text_->setText(text);
-            text_->setToolTip(printable_output(latest.cmdLine));
+            const QString tail = latest.state == RunState::NotStarted && !hint.empty()
+                                     ? " — " + QString::fromStdString(hint)
+                                     : QString();
+            text_->setLine(head, tail);
+            text_->setToolTip(head + tail + "\n" + printable_output(latest.cmdLine));
             QPalette p = text_->palette();
             p.setColor(QPalette::WindowText, failed(latest) ? error_colour()
                                                             : palette().color(QPalette::WindowText));
             text_->setPalette(p);
         }
-        if (changed) {
+        if (changed)
             notify_failures(runs, de);
-            if (runs_)
-                runs_->refresh();
-        }
+        if (runs_ && (changed || follow || de != shownGerman_))
+            runs_->refresh();
+        shownGerman_ = de;
     }
 
     // A converter run that failed since the last look, while kavsh's window is not the active
@@ -327,7 +468,7 @@ private:
     }
 
     HWND dialog_;
-    QLabel *text_;
+    StatusText *text_;
     QPushButton *button_;
     QTimer timer_;
     QPointer<RunsWindow> runs_;
@@ -335,6 +476,8 @@ private:
     std::set<unsigned long> ended_; // runs seen ended
     bool running_ = false;
     bool german_ = false;
+    bool shownGerman_ = false;
+    unsigned ticks_ = 0;
 };
 
 } // namespace
@@ -358,6 +501,13 @@ int status_line_height(const QWidget *dialogWindow)
     return dialogWindow->findChild<QWidget *>(STATUS_NAME, Qt::FindDirectChildrenOnly)
                ? StatusLine::height_for(dialogWindow)
                : 0;
+}
+
+QString status_line_shown(const QWidget *dialogWindow)
+{
+    const auto *text = dynamic_cast<const StatusText *>(
+        dialogWindow->findChild<const QLabel *>("kavsh-status-text"));
+    return text ? text->shown(text->contentsRect().width()) : QString();
 }
 
 QString printable_output(const std::string &bytes)

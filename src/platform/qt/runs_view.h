@@ -26,6 +26,8 @@ namespace kavsh_qt {
 void attach_status_line(QWidget *dialogWindow, HWND dialog);
 // The height the status line adds below the template's area of that window (0 when none).
 int status_line_height(const QWidget *dialogWindow);
+// The status line's text as it is drawn now: the whole line, or elided to fit.
+QString status_line_shown(const QWidget *dialogWindow);
 
 // Run output as safe text: bytes that are no UTF-8 become U+FFFD, control characters other than
 // line break and tab their visible symbols (U+2400 ...), so nothing reaches the screen as a

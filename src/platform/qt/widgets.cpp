@@ -365,7 +365,7 @@ QString steel_caption(const QPushButton *button, const QString &caption, int wid
     return button->fontMetrics().elidedText(caption, Qt::ElideMiddle, qMax(0, width - 1));
 }
 
-void paint_steel_button(QPushButton *button, bool asDefault, const QString &caption)
+void paint_steel_button(QPushButton *button, bool asDefault, const QString &caption, bool dimmed)
 {
     QPainter p(button);
     QRect r = button->rect();
@@ -387,8 +387,8 @@ void paint_steel_button(QPushButton *button, bool asDefault, const QString &capt
     if (down)
         tr.translate(1, 1);
     const QPalette &pal = button->palette();
-    p.setPen(button->isEnabled() ? pal.color(QPalette::ButtonText)
-                                 : pal.color(QPalette::Disabled, QPalette::ButtonText));
+    p.setPen(button->isEnabled() && !dimmed ? pal.color(QPalette::ButtonText)
+                                            : pal.color(QPalette::Disabled, QPalette::ButtonText));
     // Bold by drawing the dialog font's text twice, a pixel apart: the same look as a bold
     // face without loading one more font before the window can show.
     const QString shown = steel_caption(button, caption, tr.width());
@@ -400,7 +400,13 @@ void paint_steel_button(QPushButton *button, bool asDefault, const QString &capt
 
 void PushButton::paintEvent(QPaintEvent *)
 {
-    paint_steel_button(this, drawnAsDefault_, caption_of(this));
+    const QString caption = caption_of(this);
+    if (!caption.isEmpty()) {
+        paint_steel_button(this, drawnAsDefault_, caption);
+        return;
+    }
+    // A program button without a program says, dimmed, what it starts.
+    paint_steel_button(this, drawnAsDefault_, placeholder(), true);
 }
 
 void SteelButton::paintEvent(QPaintEvent *)
@@ -421,7 +427,16 @@ void PushButton::focusInEvent(QFocusEvent *event)
     report_focus(hwnd_, event);
 }
 
-QString PushButton::shownCaption(int width) const { return steel_caption(this, caption_of(this), width); }
+QString PushButton::shownCaption(int width) const
+{
+    const QString caption = caption_of(this);
+    return steel_caption(this, caption.isEmpty() ? placeholder() : caption, width);
+}
+
+QString PushButton::placeholder() const
+{
+    return caption_of(this).isEmpty() ? QString::fromStdString(ws_placeholder(hwnd_)) : QString();
+}
 
 bool PushButton::event(QEvent *event)
 {
@@ -429,7 +444,7 @@ bool PushButton::event(QEvent *event)
         return QPushButton::event(event);
     // What the program says the button starts; else the whole caption where it is elided.
     QString tip = readable_text(ws_tooltip(hwnd_));
-    if (tip.isEmpty() && shownCaption(width() - 4) != caption_of(this))
+    if (tip.isEmpty() && !caption_of(this).isEmpty() && shownCaption(width() - 4) != caption_of(this))
         tip = caption_of(this);
     if (tip.isEmpty()) {
         QToolTip::hideText();

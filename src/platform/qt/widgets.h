@@ -69,13 +69,16 @@ private:
 };
 
 // A push button draws its caption elided in the middle when it is too long. A button that starts
-// a program shows what it would start in its tooltip and has a context menu (right mouse button,
+// a program says, dimmed, what it starts while it has no caption, shows what it would start in its tooltip and has a context menu (right mouse button,
 // menu key) to choose another program or none.
 class PushButton : public QPushButton {
 public:
     PushButton(HWND hwnd, bool isDefault, QWidget *parent);
-    // The caption as drawn: the whole text, or its middle elided to fit width pixels.
+    // The caption as drawn: the whole text, or its middle elided to fit width pixels; for a
+    // program button without caption its placeholder, drawn dimmed.
     QString shownCaption(int width) const;
+    // What a program button without caption shows in its place ("Converter…"); else "".
+    QString placeholder() const;
     // The context menu of a program button, in the interface language (null for other buttons).
     QMenu *makeToolMenu();
     bool drawnAsDefault() const { return drawnAsDefault_; }
@@ -94,8 +97,10 @@ private:
 };
 
 // Paints button in the steel look: raised bevel (sunken while pressed), a dark frame when it is
-// the default button or has the focus, the caption bold and elided in the middle to fit.
-void paint_steel_button(QPushButton *button, bool asDefault, const QString &caption);
+// the default button or has the focus, the caption bold and elided in the middle to fit; dimmed
+// draws it in the disabled text colour (a placeholder).
+void paint_steel_button(QPushButton *button, bool asDefault, const QString &caption,
+                        bool dimmed = false);
 // A caption as paint_steel_button draws it in width pixels: whole, or elided in the middle.
 QString steel_caption(const QPushButton *button, const QString &caption, int width);
 

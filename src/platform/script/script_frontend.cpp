@@ -255,8 +255,10 @@ bool play(const Action &a)
     case Action::Show:
         if (HWND c = control(a)) {
             int check = ws_check_state(c);
+            const std::string placeholder = ws_placeholder(c);
             run->line("show " + std::to_string(a.id) + " " + quote(ws_text(c)) + " " +
-                      (check < 0 ? "-" : check ? "checked" : "unchecked"));
+                      (check < 0 ? "-" : check ? "checked" : "unchecked") +
+                      (placeholder.empty() ? "" : " dimmed=" + quote(placeholder)));
         }
         break;
     }

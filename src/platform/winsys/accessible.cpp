@@ -87,6 +87,18 @@ std::string field_name(const Window *w)
 
 } // namespace
 
+std::string ws_placeholder(HWND control)
+{
+    Window *w = find(control);
+    if (!w || !w->text.empty() ||
+        (w->kind != WindowKind::PushButton && w->kind != WindowKind::DefPushButton))
+        return std::string();
+    const ControlPurpose *p = purpose_of(w);
+    if (!p || p->kind != ControlPurpose::Starts || !p->shownEnglish)
+        return std::string();
+    return in_language(p->shownEnglish, p->shownGerman);
+}
+
 AccessibleRole ws_accessible_role(HWND hwnd)
 {
     Window *w = find(hwnd);

@@ -22,6 +22,18 @@ HWND first_tab_stop(const Window *dlg)
     return nullptr;
 }
 
+// Where a dialog's focus starts: the first field a person types into (its first enabled edit
+// field with the visible style, in creation order), else its first tab stop. The template marks
+// only some fields as tab stops, while the keyboard handling visits every field from the first.
+HWND initial_focus(const Window *dlg)
+{
+    for (HWND c : dlg->children)
+        if (Window *w = find(c); w && w->kind == WindowKind::Edit && (w->style & WS_VISIBLE) &&
+                                 !(w->style & WS_DISABLED))
+            return c;
+    return first_tab_stop(dlg);
+}
+
 } // namespace
 
 LRESULT dialog_window_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -40,9 +52,9 @@ LRESULT dialog_window_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_INITDIALOG:
         return 0;
     case WM_SETFOCUS: {
-        // The focus goes back to the control that had it last, else to the first tab stop,
-        // else to the first control.
-        HWND target = find(w->lastFocus) ? w->lastFocus : first_tab_stop(w);
+        // The focus goes back to the control that had it last, else to where it starts, else to
+        // the first control.
+        HWND target = find(w->lastFocus) ? w->lastFocus : initial_focus(w);
         if (!target && !w->children.empty())
             target = w->children.front();
         if (target)
@@ -123,7 +135,8 @@ HWND CreateDialogIndirect(HINSTANCE, const DLGTEMPLATE *tmpl, HWND owner, DLGPRO
                                static_cast<WPARAM>(reinterpret_cast<std::uintptr_t>(tab)), 0);
     if (!IsWindow(dlg))
         return nullptr;
-    if (init && tab)
+    // Answering non-zero puts the focus where it starts (after what the procedure chose).
+    if (init && (tab = initial_focus(d)))
         SetFocus(tab);
     if ((tmpl->style & WS_VISIBLE) && IsWindow(dlg))
         ShowWindow(dlg, SW_SHOW);

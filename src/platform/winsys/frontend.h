@@ -162,6 +162,9 @@ bool ws_has_tool_menu(HWND control);
 bool ws_dialog_template_size(int *cx, int *cy);
 // What a push button's tooltip says (the program answers WM_TOOLTIPTEXT); "" for none.
 std::string ws_tooltip(HWND control);
+// What a program button without caption shows instead, dimmed: what it starts, in the interface
+// language ("Converter…", "Editor…", "Program…"); "" for a button with a caption or no program.
+std::string ws_placeholder(HWND control);
 // The interface language the program set with SetThreadUILanguage: true for German.
 bool ws_ui_german();
 // The activation token of the latest hand-over ("" when none); reading it uses it up.

@@ -52,6 +52,9 @@ struct ControlPurpose {
     } kind;
     const char *english;  // UTF-8
     const char *german;
+    // Starts: what the button shows, dimmed, while it has no caption ("Converter…")
+    const char *shownEnglish = nullptr;
+    const char *shownGerman = nullptr;
 };
 extern const ControlPurpose kControlPurposes[];
 extern const std::size_t kControlPurposeCount;

@@ -28,15 +28,16 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"FormatByArrows", "click fmt_latex\n", "key shift+tab*11\nkey down*4\n", false},
-    {"FormatRoundTheGroupsEnd", "click fmt_pascal\n", "key shift+tab*11\nkey up\n", false},
+    // The focus starts in the source field: the formats are 14 stops on, Exit 5 back.
+    {"FormatByArrows", "click fmt_latex\n", "key tab*14\nkey down*4\n", false},
+    {"FormatRoundTheGroupsEnd", "click fmt_pascal\n", "key tab*14\nkey up\n", false},
     {"CheckBoxesBySpace", "click use_symbol2\nclick folder\nclick use_log\n",
-     "key tab\nkey space\nkey shift+tab*3\nkey space\nkey shift+tab*8\nkey space\n", false},
+     "key shift+tab*8\nkey space\nkey shift+tab*3\nkey space\nkey shift+tab*8\nkey space\n", false},
     {"SymbolSwitchedOnThenTyped", "click use_symbol1\ntype symbol1 FOO\n",
-     "key shift+tab\nkey space\ntype symbol1 FOO\n", false},
-    {"LanguageBySpace", "answer yes\nclick language\n", "answer yes\nkey tab*7\nkey space\n", false},
+     "key shift+tab*10\nkey space\ntype symbol1 FOO\n", false},
+    {"LanguageBySpace", "answer yes\nclick language\n", "answer yes\nkey shift+tab*2\nkey space\n", false},
     {"ExitBySpace", "click fmt_html\nclick exit\n",
-     "key shift+tab*11\nkey down*3\nkey tab*19\nkey space\n", true},
+     "key tab*14\nkey down*3\nkey tab*19\nkey space\n", true},
 };
 
 // "key K*N" written out as N lines.
