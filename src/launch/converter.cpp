@@ -3,6 +3,7 @@
 
 #include "config/config.h"
 #include "core/cmdline.h"
+#include "core/lang.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "launch/dest_folder.h"
@@ -25,13 +26,9 @@ static int dest_is_source(const char *dest, const char *source)
 // 1: start it.
 static int ask_second_run(HWND hDlg)
 {
-    char msg[512];
-    text_format(msg, sizeof msg,
-                guilang == 0 ? "Der vorige KAV-Lauf auf\n%s\nläuft noch. Zwei Läufe, die dieselbe "
-                               "Datei schreiben, zerstören sie.\n\nTrotzdem noch einen starten?"
-                             : "The previous KAV run on\n%s\nis still running. Two runs writing "
-                               "the same file corrupt it.\n\nStart another one anyway?",
-                fdest);
+    char frame[256], msg[512];
+    load_text(IDS_SECOND_RUN, frame, sizeof frame);
+    text_format(msg, sizeof msg, frame, fdest);
     return MessageBox(hDlg, msg, "KAV Shell", MB_ICONQUESTION | MB_YESNO) == IDYES;
 }
 
@@ -90,7 +87,7 @@ int choose_converter(HWND hWnd)
 {
     char title[256];
     char prg[PICK_SIZE];
-    text_copy(title, guilang == 0 ? "Auswählen von KAV386.EXE" : "Select KAV386.EXE");
+    load_text(IDS_PICK_CONVERTER, title, sizeof title);
     if (!select_program(hWnd, title, prg))
         return 0;
     if (!program_choice_fits(hWnd, prg))

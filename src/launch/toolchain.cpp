@@ -12,6 +12,7 @@
 #include "config/settings.h"
 #include "core/formats.h"
 #include "core/cmdline.h"
+#include "core/lang.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "launch/captions.h"
@@ -33,33 +34,32 @@ struct TOOL {
     PROGRAM_FIELD FORMCONFIG::*options; // null for editors
     SWITCH_FIELD FORMCONFIG::*unix_switch; // null for editors
     short change_dir;
-    const char *title_de;
-    const char *title_en;
+    UINT title;
 };
 
 static const TOOL DEST_APP = {&FORMCONFIG::app_dest, &FORMCONFIG::opt_dest,
                               &FORMCONFIG::unix_dest, 1,
-                              "Programm für die Zieldatei auswählen",
-                              "Select program for destiantion file"};
+                              IDS_PICK_DEST_PROGRAM};
 static const TOOL PARAM_APP = {&FORMCONFIG::app_param, &FORMCONFIG::opt_param,
                                &FORMCONFIG::unix_param, 1,
-                               "Programm für die Parameterdatei auswählen",
-                               "Select program for parameter file"};
+                               IDS_PICK_PARAM_PROGRAM};
 static const TOOL FINAL_APP = {&FORMCONFIG::app_final, &FORMCONFIG::opt_final,
                                &FORMCONFIG::unix_final, 1,
-                               "Programm für die Zieldatei auswählen",
-                               "Select program for final file"};
+                               IDS_PICK_RESULT_PROGRAM};
 static const TOOL DEST_EDI = {&FORMCONFIG::edi_dest, nullptr, nullptr, 1,
-                              "Editor für die Zieldatei auswählen",
-                              "Select editor for destiantion file"};
+                              IDS_PICK_DEST_EDITOR};
 static const TOOL PARAM_EDI = {&FORMCONFIG::edi_param, nullptr, nullptr, 0,
-                               "Editor für die Parameterdatei auswählen",
-                               "Select editor for parameter file"};
+                               IDS_PICK_PARAM_EDITOR};
 static const TOOL FINAL_EDI = {&FORMCONFIG::edi_final, nullptr, nullptr, 0,
-                               "Editor für die Zieldatei auswählen",
-                               "Select editor for final file"};
+                               IDS_PICK_RESULT_EDITOR};
 
-static const char STD_EDI_TITLE[] = "Select editor for KAV files";
+// Lets the user choose the standard editor; 1 when config.edi received one.
+static int select_standard_editor(HWND hWnd)
+{
+    char title[64];
+    load_text(IDS_PICK_STD_EDITOR, title, sizeof title);
+    return select_editor(hWnd, config.edi, title);
+}
 
 // The argument text for file: "%s %s" of options and file for a program, the file alone for
 // an editor (options null). 1, or 0 after telling the user why nothing can start.
@@ -73,10 +73,11 @@ static int tool_arguments(HWND hWnd, char args[ARGS_SIZE], const char *options, 
     return built;
 }
 
-// Lets the user choose the program of slot (title by guilang); 1 when slot received one.
+// Lets the user choose the program of slot; 1 when slot received one.
 static int choose_program(HWND hWnd, const TOOL *t, char *slot)
 {
-    const char *title = guilang == 0 ? t->title_de : t->title_en;
+    char title[64];
+    load_text(t->title, title, sizeof title);
     if (t->options == nullptr)
         return select_editor(hWnd, slot, title);
     char prg[PICK_SIZE];
@@ -172,7 +173,7 @@ void exec_editor(HWND hWnd, const char *s)
     char file[256];
     text_copy(file, s);
     if (config.edi[0] == '\0') {
-        if (!select_editor(hWnd, config.edi, STD_EDI_TITLE))
+        if (!select_standard_editor(hWnd))
             return;
         config.config_changed = 1;
         adjust_buttons(hWnd);
@@ -235,7 +236,7 @@ void choose_tool_again(HWND hWnd, int id)
         if (!choose_converter(hWnd))
             return;
     } else if (b->kind == BUTTON_STANDARD_EDITOR) {
-        if (!select_editor(hWnd, config.edi, STD_EDI_TITLE))
+        if (!select_standard_editor(hWnd))
             return;
         config.config_changed = 1;
     } else {
@@ -359,26 +360,24 @@ int tool_tooltip(int id, char *tip, int size)
     const TOOLBUTTON *b = find_tool_button(id);
     if (!b || size <= 0)
         return 0;
-    const int de = guilang == 0;
     char prg[PROGRAM_SIZE];
     program_of_button(b, prg);
     if (prg[0] == '\0') {
-        text_copy(tip, static_cast<std::size_t>(size),
-                  de ? "fragt bei der ersten Benutzung nach einem Programm"
-                     : "asks for a program at first use");
+        load_text(IDS_TIP_FIRST_USE, tip, size);
         return 1;
     }
     char file[256];
     file_of_button(id, file);
-    char cmd[CMDLINE_SIZE], folder[256];
-    if (file[0] == '\0' || (b->kind == BUTTON_CONVERTER && fdest[0] == '\0'))
-        text_format(tip, static_cast<std::size_t>(size), "%s\n%s", prg,
-                    de ? "(noch keine Datei)" : "(no file yet)");
-    else if (!button_command(b, prg, file, cmd, folder))
-        text_format(tip, static_cast<std::size_t>(size), "%s\n%s", prg,
-                    de ? "(diese Befehlszeile würde abgelehnt)" : "(this command line would be refused)");
-    else
-        text_format(tip, static_cast<std::size_t>(size), "%s\n%s %s", cmd,
-                    de ? "Ordner:" : "Folder:", folder);
+    char cmd[CMDLINE_SIZE], folder[256], note[64];
+    if (file[0] == '\0' || (b->kind == BUTTON_CONVERTER && fdest[0] == '\0')) {
+        load_text(IDS_TIP_NO_FILE, note, sizeof note);
+        text_format(tip, static_cast<std::size_t>(size), "%s\n%s", prg, note);
+    } else if (!button_command(b, prg, file, cmd, folder)) {
+        load_text(IDS_TIP_REFUSED, note, sizeof note);
+        text_format(tip, static_cast<std::size_t>(size), "%s\n%s", prg, note);
+    } else {
+        load_text(IDS_TIP_FOLDER, note, sizeof note);
+        text_format(tip, static_cast<std::size_t>(size), "%s\n%s %s", cmd, note, folder);
+    }
     return 1;
 }
