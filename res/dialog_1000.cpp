@@ -117,22 +117,15 @@ const std::size_t kControlNameCount = sizeof kControlNames / sizeof kControlName
 
 // What the controls whose texts do not say it are for, named for assistive technology.
 const ControlPurpose kControlPurposes[] = {
-    {IDC_SOURCE_PICK, ControlPurpose::Chooses, "Choose the source file", "Quelldatei wählen"},
-    {IDC_DEST_PICK, ControlPurpose::Chooses, "Choose the destination file", "Zieldatei wählen"},
-    {IDC_CONVERT, ControlPurpose::Starts, "Program for converting", "Programm zum Konvertieren"},
-    {IDC_SOURCE_EDIT, ControlPurpose::Starts, "Program for editing the source file",
-     "Programm zum Bearbeiten der Quelldatei"},
-    {IDC_DEST_EXEC, ControlPurpose::Starts, "Program for the destination file",
-     "Programm für die Zieldatei"},
-    {IDC_DEST_EDIT, ControlPurpose::Starts, "Program for editing the destination file",
-     "Programm zum Bearbeiten der Zieldatei"},
-    {IDC_PARAM_EXEC, ControlPurpose::Starts, "Program for the parameter file",
-     "Programm für die Parameterdatei"},
-    {IDC_PARAM_EDIT, ControlPurpose::Starts, "Program for editing the parameter file",
-     "Programm zum Bearbeiten der Parameterdatei"},
-    {IDC_RESULT_EXEC, ControlPurpose::Starts, "Program for the result file",
-     "Programm für die Ergebnisdatei"},
-    {IDC_RESULT_EDIT, ControlPurpose::Starts, "Program for editing the result file",
-     "Programm zum Bearbeiten der Ergebnisdatei"},
+    {IDC_SOURCE_PICK, ControlPurpose::Chooses, IDS_PURPOSE_SOURCE_PICK},
+    {IDC_DEST_PICK, ControlPurpose::Chooses, IDS_PURPOSE_DEST_PICK},
+    {IDC_CONVERT, ControlPurpose::Starts, IDS_PURPOSE_CONVERT},
+    {IDC_SOURCE_EDIT, ControlPurpose::Starts, IDS_PURPOSE_SOURCE_EDIT},
+    {IDC_DEST_EXEC, ControlPurpose::Starts, IDS_PURPOSE_DEST_EXEC},
+    {IDC_DEST_EDIT, ControlPurpose::Starts, IDS_PURPOSE_DEST_EDIT},
+    {IDC_PARAM_EXEC, ControlPurpose::Starts, IDS_PURPOSE_PARAM_EXEC},
+    {IDC_PARAM_EDIT, ControlPurpose::Starts, IDS_PURPOSE_PARAM_EDIT},
+    {IDC_RESULT_EXEC, ControlPurpose::Starts, IDS_PURPOSE_RESULT_EXEC},
+    {IDC_RESULT_EDIT, ControlPurpose::Starts, IDS_PURPOSE_RESULT_EDIT},
 };
 const std::size_t kControlPurposeCount = sizeof kControlPurposes / sizeof kControlPurposes[0];

@@ -7,6 +7,8 @@
 #include "platform/loader/runs.h"
 #include "platform/qt/metrics.h"
 #include "platform/qt/widgets.h"
+#include "resource.h"
+#include "string_table.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -40,9 +42,10 @@ namespace {
 enum { TICK_MS = 250 };
 const char STATUS_NAME[] = "kavsh-status-line";
 
-QString tr2(bool de, const char *germanText, const char *englishText)
+// Text id of the string table in German (de) or English.
+QString tr2(bool de, unsigned id)
 {
-    return QString::fromUtf8(de ? germanText : englishText);
+    return QString::fromUtf8(string_in_language(id, de));
 }
 
 QString base_name(const std::string &path)
@@ -78,15 +81,15 @@ QString state_text(const RunInfo &r, bool de)
     switch (r.state) {
     case RunState::Running:
     case RunState::LeftRunning:
-        return tr2(de, "läuft seit %1 s", "running %1 s").arg(int(r.seconds));
+        return tr2(de, IDS_RUN_RUNNING).arg(int(r.seconds));
     case RunState::Exited:
         if (r.exitCode == 0)
-            return tr2(de, "fertig nach %1 s", "finished in %1 s").arg(seconds_text(de, r.seconds));
-        return tr2(de, "fehlgeschlagen: %1", "failed: %1").arg(why);
+            return tr2(de, IDS_RUN_FINISHED).arg(seconds_text(de, r.seconds));
+        return tr2(de, IDS_RUN_FAILED).arg(why);
     case RunState::Signalled:
-        return tr2(de, "fehlgeschlagen: %1", "failed: %1").arg(why);
+        return tr2(de, IDS_RUN_FAILED).arg(why);
     case RunState::NotStarted:
-        return tr2(de, "konnte nicht starten: %1", "could not start: %1").arg(why);
+        return tr2(de, IDS_RUN_NOT_STARTED).arg(why);
     }
     return QString();
 }
@@ -137,11 +140,11 @@ public:
     void refresh()
     {
         const bool de = ws_ui_german();
-        setWindowTitle(tr2(de, "KAV Shell – Läufe", "KAV Shell – Runs"));
-        folder_->setText(tr2(de, "Protokollordner öffnen", "Open record folder"));
-        list_->setHeaderLabels({tr2(de, "Zeit", "Time"), tr2(de, "Programm", "Program"),
-                                tr2(de, "Datei", "File"), tr2(de, "Status", "Status"),
-                                tr2(de, "Dauer", "Duration")});
+        setWindowTitle(tr2(de, IDS_RUNS_TITLE));
+        folder_->setText(tr2(de, IDS_RUNS_OPEN_FOLDER));
+        list_->setHeaderLabels({tr2(de, IDS_RUNS_TIME), tr2(de, IDS_RUNS_PROGRAM),
+                                tr2(de, IDS_RUNS_FILE), tr2(de, IDS_RUNS_STATUS),
+                                tr2(de, IDS_RUNS_DURATION)});
         unsigned long selected = 0;
         if (QTreeWidgetItem *item = list_->currentItem())
             selected = item->data(0, Qt::UserRole).toULongLong();
@@ -182,14 +185,13 @@ private:
         for (const RunInfo &r : runs_) {
             if (r.id != id)
                 continue;
-            QString text = tr2(de, "Kommandozeile: ", "Command line: ") +
-                           printable_output(r.cmdLine) + "\n" + tr2(de, "Ordner: ", "Folder: ") +
+            QString text = tr2(de, IDS_RUN_COMMAND_LINE) +
+                           printable_output(r.cmdLine) + "\n" + tr2(de, IDS_RUN_FOLDER) +
                            printable_output(r.cwd) + "\n" + state_text(r, de) + "\n";
             if (!r.outputFile.empty())
-                text += tr2(de, "Ausgabe in: ", "Output in: ") + printable_output(r.outputFile) + "\n";
+                text += tr2(de, IDS_RUN_OUTPUT_IN) + printable_output(r.outputFile) + "\n";
             if (!r.captured && r.state != RunState::NotStarted)
-                text += tr2(de, "(Ausgabe nicht aufgezeichnet: zu viele laufende Programme)\n",
-                            "(output not kept: too many programs running)\n");
+                text += tr2(de, IDS_RUN_NOT_KEPT);
             text += "\n" + printable_output(r.output);
             details_->setPlainText(text);
             return;
@@ -257,11 +259,12 @@ private:
         if (!IsWindow(dialog_))
             return;
         const bool de = ws_ui_german();
-        button_->setText(tr2(de, "Läufe…", "Runs…"));
+        button_->setText(tr2(de, IDS_RUNS_BUTTON));
         const unsigned long version = runs_version();
         const bool changed = version != version_;
         version_ = version;
-        if (!changed && !running_ && de == german_)
+        const bool relabel = de != german_;
+        if (!changed && !running_ && !relabel)
             return;
         german_ = de;
         std::vector<RunInfo> runs = runs_snapshot(false);
@@ -282,11 +285,11 @@ private:
                                                             : palette().color(QPalette::WindowText));
             text_->setPalette(p);
         }
-        if (changed) {
+        if (changed)
             notify_failures(runs, de);
-            if (runs_)
-                runs_->refresh();
-        }
+        // An open runs window follows new runs and a switch of the language at once.
+        if ((changed || relabel) && runs_)
+            runs_->refresh();
     }
 
     // A converter run that failed since the last look, while kavsh's window is not the active
@@ -302,7 +305,7 @@ private:
                 window()->isActiveWindow())
                 continue;
             QApplication::alert(window());
-            send_notification(tr2(de, "KAV-Lauf fehlgeschlagen", "KAV run failed"),
+            send_notification(tr2(de, IDS_RUN_FAILED_NOTICE),
                               run_title(r) + " — " + state_text(r, de));
         }
         ended_.swap(ended); // only the runs still listed, so the set stays small

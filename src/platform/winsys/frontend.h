@@ -160,6 +160,9 @@ bool ws_dialog_template_size(int *cx, int *cy);
 std::string ws_tooltip(HWND control);
 // The interface language the program set with SetThreadUILanguage: true for German.
 bool ws_ui_german();
+// The two-language text id of the string table (an IDS_* name of resource.h) in the interface
+// language; "" when the table has none.
+const char *ws_text(unsigned id);
 // The activation token of the latest hand-over ("" when none); reading it uses it up.
 std::string ws_take_activation_token();
 

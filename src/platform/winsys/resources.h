@@ -50,8 +50,7 @@ struct ControlPurpose {
         Starts,    // a program button: while it has no caption, its name is the purpose and
                    // that the program is chosen at its first use
     } kind;
-    const char *english;  // UTF-8
-    const char *german;
+    UINT name;  // a two-language text of the string table
 };
 extern const ControlPurpose kControlPurposes[];
 extern const std::size_t kControlPurposeCount;
