@@ -55,7 +55,7 @@ function(kavsh_layer_checks)
       "kavsh_loader platform/winsys/frontend.h missing"
       "kavsh_winsys platform/winsys/window_system.h found"
       "kavsh_winsys platform/profile/profile_store.h missing"
-      "kavsh_winsys platform/os/folders.h missing" "kavsh_winsys resource.h missing"
+      "kavsh_winsys platform/os/folders.h missing" "kavsh_winsys string_table.h found"
       "kavsh_resources platform/winsys/resources.h found"
       "kavsh_resources platform/os/folders.h missing"
       # the entry wires the wings, above the program's own headers

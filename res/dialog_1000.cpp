@@ -117,23 +117,15 @@ const std::size_t kControlNameCount = sizeof kControlNames / sizeof kControlName
 
 // What the controls whose texts do not say it are for, named for assistive technology.
 const ControlPurpose kControlPurposes[] = {
-    {IDC_SOURCE_PICK, ControlPurpose::Chooses, "Choose the source file", "Quelldatei wählen"},
-    {IDC_DEST_PICK, ControlPurpose::Chooses, "Choose the destination file", "Zieldatei wählen"},
-    {IDC_CONVERT, ControlPurpose::Starts, "Program for converting", "Programm zum Konvertieren",
-     "Converter…", "Konverter…"},
-    {IDC_SOURCE_EDIT, ControlPurpose::Starts, "Program for editing the source file",
-     "Programm zum Bearbeiten der Quelldatei", "Editor…", "Editor…"},
-    {IDC_DEST_EXEC, ControlPurpose::Starts, "Program for the destination file",
-     "Programm für die Zieldatei", "Program…", "Programm…"},
-    {IDC_DEST_EDIT, ControlPurpose::Starts, "Program for editing the destination file",
-     "Programm zum Bearbeiten der Zieldatei", "Editor…", "Editor…"},
-    {IDC_PARAM_EXEC, ControlPurpose::Starts, "Program for the parameter file",
-     "Programm für die Parameterdatei", "Program…", "Programm…"},
-    {IDC_PARAM_EDIT, ControlPurpose::Starts, "Program for editing the parameter file",
-     "Programm zum Bearbeiten der Parameterdatei", "Editor…", "Editor…"},
-    {IDC_RESULT_EXEC, ControlPurpose::Starts, "Program for the result file",
-     "Programm für die Ergebnisdatei", "Program…", "Programm…"},
-    {IDC_RESULT_EDIT, ControlPurpose::Starts, "Program for editing the result file",
-     "Programm zum Bearbeiten der Ergebnisdatei", "Editor…", "Editor…"},
+    {IDC_SOURCE_PICK, ControlPurpose::Chooses, IDS_PURPOSE_SOURCE_PICK},
+    {IDC_DEST_PICK, ControlPurpose::Chooses, IDS_PURPOSE_DEST_PICK},
+    {IDC_CONVERT, ControlPurpose::Starts, IDS_PURPOSE_CONVERT, IDS_SHOWN_CONVERTER},
+    {IDC_SOURCE_EDIT, ControlPurpose::Starts, IDS_PURPOSE_SOURCE_EDIT, IDS_SHOWN_EDITOR},
+    {IDC_DEST_EXEC, ControlPurpose::Starts, IDS_PURPOSE_DEST_EXEC, IDS_SHOWN_PROGRAM},
+    {IDC_DEST_EDIT, ControlPurpose::Starts, IDS_PURPOSE_DEST_EDIT, IDS_SHOWN_EDITOR},
+    {IDC_PARAM_EXEC, ControlPurpose::Starts, IDS_PURPOSE_PARAM_EXEC, IDS_SHOWN_PROGRAM},
+    {IDC_PARAM_EDIT, ControlPurpose::Starts, IDS_PURPOSE_PARAM_EDIT, IDS_SHOWN_EDITOR},
+    {IDC_RESULT_EXEC, ControlPurpose::Starts, IDS_PURPOSE_RESULT_EXEC, IDS_SHOWN_PROGRAM},
+    {IDC_RESULT_EDIT, ControlPurpose::Starts, IDS_PURPOSE_RESULT_EDIT, IDS_SHOWN_EDITOR},
 };
 const std::size_t kControlPurposeCount = sizeof kControlPurposes / sizeof kControlPurposes[0];

@@ -1,4 +1,5 @@
-// Names of the compiled-in resources: dialog template 1000 and its controls, string 1, the icon.
+// Names of the compiled-in resources: dialog template 1000 and its controls, the string table,
+// the icon.
 // The template (dialog_1000.cpp), the program's controller and actions, the format catalogue,
 // the scenario reader and the tests all name a control through this header, so an ID is written
 // down once. The header holds names only and includes nothing.
@@ -7,6 +8,65 @@
 enum {
     IDD_MAIN = 1000,     // the main dialog's template
     IDS_APPNAME = 1,     // string 1: the window class name and the main window's title
+};
+
+// The texts shown in both interface languages. Each ID names the German form; its English form
+// is the string IDS_ENGLISH above it. The program's texts come first, then the platform's.
+enum {
+    IDS_ENGLISH = 1000,
+
+    IDS_PROGRAM_FIRST = 100,
+    // The dialog's texts, in the order they are set.
+    IDS_SOURCE_FRAME = 100, IDS_DEST_FRAME, IDS_PARAM_FRAME, IDS_RESULT_FRAME, IDS_FORMAT_FRAME,
+    IDS_OPTIONS_FRAME, IDS_VERBOSE, IDS_TESTMODE, IDS_FOLDER, IDS_INFO, IDS_HELP, IDS_LANGUAGE,
+    IDS_EXIT,
+    IDS_SETTINGS_NOT_SAVED,
+    // Warnings before a start, and the report of a failed one.
+    IDS_LAUNCH_ERROR, IDS_NO_SOURCE, IDS_NO_DEST, IDS_FILE_MISSING, IDS_NAME_TOO_LONG,
+    IDS_FIELD_TOO_LONG, IDS_DERIVED_TOO_LONG, IDS_NAME_QUOTE, IDS_OPTIONS_QUOTE,
+    IDS_COMMAND_TOO_LONG, IDS_DEST_IS_SOURCE,
+    // The pickers: file types as label|pattern| pairs, their error report, titles.
+    IDS_SOURCE_FILTER, IDS_DEST_FILTER, IDS_PROGRAM_FILTER, IDS_PICKER_ERROR,
+    IDS_PICKER_ERROR_CAPTION, IDS_PICK_SOURCE, IDS_PICK_DEST, IDS_USE_STANDARD_EDITOR,
+    IDS_HINT_CHOOSE_ANOTHER, IDS_SECOND_RUN, IDS_PICK_CONVERTER,
+    // The destination folder check.
+    IDS_NO_DRIVE, IDS_NO_DIRECTORY, IDS_MAKE_DIRECTORY,
+    // The follow-up programs' and editors' pickers, row by row, and the standard editor's.
+    IDS_PICK_DEST_PROGRAM, IDS_PICK_PARAM_PROGRAM, IDS_PICK_RESULT_PROGRAM, IDS_PICK_DEST_EDITOR,
+    IDS_PICK_PARAM_EDITOR, IDS_PICK_RESULT_EDITOR, IDS_PICK_STD_EDITOR,
+    // A program button's tooltip.
+    IDS_TIP_FIRST_USE, IDS_TIP_NO_FILE, IDS_TIP_REFUSED, IDS_TIP_FOLDER,
+    IDS_TIP_DEST_IS_SOURCE, IDS_TIP_NAME_QUOTED, IDS_TIP_OPTIONS_UNPAIRED, IDS_TIP_PROGRAM_BLANK,
+    // The start-up errors.
+    IDS_NO_RESOURCE, IDS_NO_LOCK, IDS_NO_DIALOG,
+    // The reasons of a failed start by the loader's code 0..14 (IDS_WINEXEC_REASON + code);
+    // the codes without a reason have the empty text.
+    IDS_WINEXEC_REASON,
+    IDS_WINEXEC_REASON_LAST = IDS_WINEXEC_REASON + 14,
+    IDS_PROGRAM_LAST = IDS_WINEXEC_REASON_LAST,
+
+    IDS_PLATFORM_FIRST = 200,
+    // The status line and the runs window.
+    IDS_RUNS_OPEN_FOLDER = 200, IDS_RUNS_TIME, IDS_RUNS_PROGRAM, IDS_RUNS_FILE,
+    IDS_RUNS_STATUS, IDS_RUNS_DURATION, IDS_RUN_COMMAND_LINE, IDS_RUN_FOLDER, IDS_RUN_OUTPUT_IN,
+    IDS_RUN_NOT_KEPT, IDS_RUNS_BUTTON, IDS_RUN_FAILED_NOTICE, IDS_RUN_RUNNING, IDS_RUN_FINISHED,
+    IDS_RUN_FAILED, IDS_RUN_NOT_STARTED,
+    IDS_RUNS_WINDOW, IDS_RUNS_AGAIN, IDS_RUNS_COPY, IDS_RUNS_CLOSE,
+    // The reasons of a run's failure.
+    IDS_REASON_EXIT_CODE, IDS_REASON_SIGNAL, IDS_REASON_TOO_MANY_PROCESSES, IDS_REASON_NO_MEMORY,
+    IDS_REASON_TOO_MANY_FILES, IDS_REASON_NOT_ALLOWED, IDS_REASON_TOO_LONG,
+    IDS_REASON_BEING_WRITTEN, IDS_REASON_FILE_NOT_FOUND, IDS_REASON_PATH_NOT_FOUND,
+    IDS_REASON_NOT_A_PROGRAM,
+    // A program button's menu, the file dialog's and help's reports.
+    IDS_TOOL_CHOOSE_ANOTHER, IDS_TOOL_USE_NONE, IDS_UNDECODABLE_NAMES, IDS_PICK_FOLDER_NOT_FOUND,
+    IDS_PICK_FILE_NOT_FOUND, IDS_HELP_NO_VIEWER, IDS_HELP_NOT_FOUND,
+    // What the controls are for, to assistive technology.
+    IDS_PURPOSE_SOURCE_PICK, IDS_PURPOSE_DEST_PICK, IDS_PURPOSE_CONVERT, IDS_PURPOSE_SOURCE_EDIT,
+    IDS_PURPOSE_DEST_EXEC, IDS_PURPOSE_DEST_EDIT, IDS_PURPOSE_PARAM_EXEC, IDS_PURPOSE_PARAM_EDIT,
+    IDS_PURPOSE_RESULT_EXEC, IDS_PURPOSE_RESULT_EDIT, IDS_PURPOSE_FIRST_USE,
+    // What a program button without a program shows, dimmed.
+    IDS_SHOWN_CONVERTER, IDS_SHOWN_EDITOR, IDS_SHOWN_PROGRAM,
+    IDS_PLATFORM_LAST = IDS_SHOWN_PROGRAM,
 };
 #define IDI_KAVSH "kavsh" // the program's icon
 

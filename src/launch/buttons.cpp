@@ -3,6 +3,7 @@
 
 #include "config/settings.h"
 #include "core/formats.h"
+#include "core/lang.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "launch/captions.h"
@@ -10,35 +11,30 @@
 #include "naming/names.h"
 #include "resource.h"
 
-static const char STD_EDI_TITLE[] = "Select editor for KAV files";
-
 // The captioned rows come first, in the order their captions are set.
 const TOOL_BUTTON tool_buttons[] = {
     {IDC_CONVERT, BUTTON_CONVERTER, FILE_SOURCE, 1, nullptr, nullptr, nullptr, 0, PICK_PROGRAM,
-     "Auswählen von KAV386.EXE", "Select KAV386.EXE"},
+     IDS_PICK_CONVERTER},
     {IDC_SOURCE_EDIT, BUTTON_STANDARD_EDITOR, FILE_SOURCE, 1, nullptr, nullptr, nullptr, 0,
-     PICK_EDITOR, STD_EDI_TITLE, STD_EDI_TITLE},
+     PICK_EDITOR, IDS_PICK_STD_EDITOR},
     {IDC_DEST_EXEC, BUTTON_TOOL, FILE_DEST, 1, &FORMCONFIG::app_dest, &FORMCONFIG::opt_dest,
-     &FORMCONFIG::unix_dest, 1, PICK_PROGRAM, "Programm für die Zieldatei auswählen",
-     "Select program for destiantion file"},
+     &FORMCONFIG::unix_dest, 1, PICK_PROGRAM, IDS_PICK_DEST_PROGRAM},
     {IDC_DEST_EDIT, BUTTON_TOOL, FILE_DEST, 1, &FORMCONFIG::edi_dest, nullptr, nullptr, 1,
-     PICK_EDITOR, "Editor für die Zieldatei auswählen", "Select editor for destiantion file"},
+     PICK_EDITOR, IDS_PICK_DEST_EDITOR},
     {IDC_PARAM_EXEC, BUTTON_TOOL, FILE_PARAM, 1, &FORMCONFIG::app_param, &FORMCONFIG::opt_param,
-     &FORMCONFIG::unix_param, 1, PICK_PROGRAM, "Programm für die Parameterdatei auswählen",
-     "Select program for parameter file"},
+     &FORMCONFIG::unix_param, 1, PICK_PROGRAM, IDS_PICK_PARAM_PROGRAM},
     {IDC_PARAM_EDIT, BUTTON_TOOL, FILE_PARAM, 1, &FORMCONFIG::edi_param, nullptr, nullptr, 0,
-     PICK_EDITOR, "Editor für die Parameterdatei auswählen", "Select editor for parameter file"},
+     PICK_EDITOR, IDS_PICK_PARAM_EDITOR},
     {IDC_RESULT_EXEC, BUTTON_TOOL, FILE_RESULT, 1, &FORMCONFIG::app_final, &FORMCONFIG::opt_final,
-     &FORMCONFIG::unix_final, 1, PICK_PROGRAM, "Programm für die Zieldatei auswählen",
-     "Select program for final file"},
+     &FORMCONFIG::unix_final, 1, PICK_PROGRAM, IDS_PICK_RESULT_PROGRAM},
     {IDC_RESULT_EDIT, BUTTON_TOOL, FILE_RESULT, 1, &FORMCONFIG::edi_final, nullptr, nullptr, 0,
-     PICK_EDITOR, "Editor für die Zieldatei auswählen", "Select editor for final file"},
+     PICK_EDITOR, IDS_PICK_RESULT_EDITOR},
     {IDC_LOGFILE, BUTTON_STANDARD_EDITOR, FILE_LOG, 0, nullptr, nullptr, nullptr, 0, PICK_EDITOR,
-     STD_EDI_TITLE, STD_EDI_TITLE},
+     IDS_PICK_STD_EDITOR},
     {IDC_HYPFILE, BUTTON_STANDARD_EDITOR, FILE_HYP, 0, nullptr, nullptr, nullptr, 0, PICK_EDITOR,
-     STD_EDI_TITLE, STD_EDI_TITLE},
+     IDS_PICK_STD_EDITOR},
     {IDC_TREEFILE, BUTTON_STANDARD_EDITOR, FILE_TREE, 0, nullptr, nullptr, nullptr, 0, PICK_EDITOR,
-     STD_EDI_TITLE, STD_EDI_TITLE},
+     IDS_PICK_STD_EDITOR},
 };
 const int tool_button_count = sizeof tool_buttons / sizeof tool_buttons[0];
 
@@ -95,7 +91,8 @@ void button_file(const TOOL_BUTTON *b, char (&file)[256])
 // in the current language; 1 when slot received one.
 static int pick_program(HWND hWnd, const TOOL_BUTTON *b, char *slot)
 {
-    const char *title = guilang == 0 ? b->title_de : b->title_en;
+    char title[128];
+    load_text(b->title, title, sizeof title);
     if (b->picker == PICK_EDITOR)
         return select_editor(hWnd, slot, title);
     char prg[PICK_SIZE];

@@ -33,8 +33,7 @@ struct TOOL_BUTTON {
     SWITCH_FIELD FORMCONFIG::*unix_switch; // on: the file with forward slashes; null: never
     short in_file_folder;                  // started in its file's folder
     int picker;                            // BUTTON_PICKER
-    const char *title_de;                  // the first-use picker's title
-    const char *title_en;
+    UINT title;                            // the first-use picker's title (IDS_*)
 };
 
 extern const TOOL_BUTTON tool_buttons[];

@@ -1,6 +1,7 @@
 // The converter run behind button 1014.
 #include "launch/converter.h"
 
+#include "core/lang.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "launch/buttons.h"
@@ -14,13 +15,9 @@
 // 1: start it.
 static int ask_second_run(HWND hDlg)
 {
-    char msg[512];
-    text_format(msg, sizeof msg,
-                guilang == 0 ? "Der vorige KAV-Lauf auf\n%s\nläuft noch. Zwei Läufe, die dieselbe "
-                               "Datei schreiben, zerstören sie.\n\nTrotzdem noch einen starten?"
-                             : "The previous KAV run on\n%s\nis still running. Two runs writing "
-                               "the same file corrupt it.\n\nStart another one anyway?",
-                fdest);
+    char frame[256], msg[512];
+    load_text(IDS_SECOND_RUN, frame, sizeof frame);
+    text_format(msg, sizeof msg, frame, fdest);
     return MessageBox(hDlg, msg, "KAV Shell", MB_ICONQUESTION | MB_YESNO) == IDYES;
 }
 

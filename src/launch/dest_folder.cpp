@@ -9,10 +9,11 @@
 // checked (and created) is what comes before the last '/', never what a backslash would split.
 #include "launch/dest_folder.h"
 
-#include "core/state.h"
+#include "core/lang.h"
 #include "core/text.h"
 #include "naming/fsplit.h"
 #include "platform/kavsh.h"
+#include "resource.h"
 
 #include <cstring>
 
@@ -20,19 +21,21 @@ static const char CAPTION[] = "KAV Shell";
 
 enum { CWD_SIZE = 4096 };
 
-static void alert_error(HWND hDlg, const char *german, const char *english)
+static void alert_error(HWND hDlg, UINT id)
 {
-    MessageBox(hDlg, guilang == 0 ? german : english, CAPTION, MB_ICONSTOP | MB_OK);
+    char text[64];
+    load_text(id, text, sizeof text);
+    MessageBox(hDlg, text, CAPTION, MB_ICONSTOP | MB_OK);
 }
 
 static void alert_no_drive(HWND hDlg)
 {
-    alert_error(hDlg, "Konnte Laufwerk nicht setzen!", "Couldn't set drive!");
+    alert_error(hDlg, IDS_NO_DRIVE);
 }
 
 static void alert_no_directory(HWND hDlg)
 {
-    alert_error(hDlg, "Verzeichnis konnte nicht angelegt werden!", "Couldn't make directory!");
+    alert_error(hDlg, IDS_NO_DIRECTORY);
 }
 
 int check_dest_path(HWND hDlg, const char *s)
@@ -70,15 +73,9 @@ int check_dest_path(HWND hDlg, const char *s)
         return 1;
     }
 
-    int mbRet = MessageBox(hDlg,
-                           guilang == 0
-                               ? "Das Verzeichnis der Zieldatei existiert nicht.\n"
-                                 "Damit KAV keinen Fehler meldet, muß es angelegt werden.\n"
-                                 "Soll das Verzeichnis jetzt angelegt werden?"
-                               : "The destination folder doesn't exist.\n"
-                                 "You have to create it to convert your source file.\n"
-                                 "Do you want to create the folder now?",
-                           CAPTION, MB_ICONQUESTION | MB_YESNO);
+    char question[192];
+    load_text(IDS_MAKE_DIRECTORY, question, sizeof question);
+    int mbRet = MessageBox(hDlg, question, CAPTION, MB_ICONQUESTION | MB_YESNO);
     if (mbRet != IDYES)
         return 0;
 

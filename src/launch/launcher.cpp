@@ -2,43 +2,25 @@
 #include "launch/launcher.h"
 
 #include "core/cmdline.h"
-#include "core/state.h"
+#include "core/lang.h"
 #include "core/text.h"
 #include "platform/kavsh.h"
+#include "resource.h"
 
 static const char CAPTION[] = "KAV Shell";
 
-// The loader's error codes below 32 and their texts; the same German texts in both languages.
-static const char *const launch_errors[32] = {
-    "Zuwenig freier Speicher.",
-    "",
-    "Datei nicht gefunden.",
-    "Pfad nicht gefunden.",
-    "",
-    "Versuch, eine Task dynamisch zu beenden.",
-    "Bibliothek erfordert getrennte Datensegmente für jede Task.",
-    "", "", "",
-    "Falsche Windows-Version.",
-    "Ungültige .EXE-Datei.",
-    "OS/2-Anwendung.",
-    "DOS 4.0-Anwendung.",
-    "Unbekannter .EXE-Typ",
-    "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
-};
-
 enum { LOADER_FILE_NOT_FOUND_CODE = 2 };
 
-// Shows the failed start with code in the frame of the current language. No icon.
+// Shows the failed start with code and its reason (none for most codes) in the current
+// language. No icon.
 static void report_launch_error(HWND hWnd, unsigned code)
 {
-    char msg[256];
-    const char *text = code < 32 ? launch_errors[code] : "";
-    if (guilang == 0)
-        text_format(msg, sizeof msg, "Fehler #%u ist beim\nAufruf von WinExec() aufgetreten\n%s",
-                    code, text);
-    else
-        text_format(msg, sizeof msg, "Error #%u appeared\nwhen calling WinExec():\n%s", code,
-                    text);
+    char frame[64], reason[80], msg[256];
+    load_text(IDS_LAUNCH_ERROR, frame, sizeof frame);
+    reason[0] = '\0';
+    if (code <= IDS_WINEXEC_REASON_LAST - IDS_WINEXEC_REASON)
+        load_text(IDS_WINEXEC_REASON + code, reason, sizeof reason);
+    text_format(msg, sizeof msg, frame, code, reason);
     MessageBox(hWnd, msg, CAPTION, MB_OK);
 }
 
@@ -101,49 +83,51 @@ void alert_warning(HWND hWnd, const char *s)
     MessageBox(hWnd, s, CAPTION, MB_ICONEXCLAMATION | MB_OK);
 }
 
+// Shows text id of the current language as a warning.
+static void alert_text(HWND hWnd, UINT id)
+{
+    char msg[256];
+    load_text(id, msg, sizeof msg);
+    alert_warning(hWnd, msg);
+}
+
 void alert_source_missing(HWND hWnd)
 {
-    alert_warning(hWnd, guilang == 0 ? "Keine Quelldatei angegeben!" : "Source file is missing!");
+    alert_text(hWnd, IDS_NO_SOURCE);
 }
 
 void alert_dest_missing(HWND hWnd)
 {
-    alert_warning(hWnd,
-                  guilang == 0 ? "Keine Zieldatei angegeben!" : "Destination file is missing!");
+    alert_text(hWnd, IDS_NO_DEST);
 }
 
-// Formats the frame of the current language with name and shows it as a warning.
-static void alert_with_name(HWND hWnd, const char *german, const char *english, const char *name)
+// Formats the frame id of the current language with name and shows it as a warning.
+static void alert_with_name(HWND hWnd, UINT id, const char *name)
 {
-    char msg[768];
-    text_format(msg, sizeof msg, guilang == 0 ? german : english, name);
+    char frame[128], msg[768];
+    load_text(id, frame, sizeof frame);
+    text_format(msg, sizeof msg, frame, name);
     alert_warning(hWnd, msg);
 }
 
 void alert_file_missing(HWND hWnd, const char *f)
 {
-    alert_with_name(hWnd, "Diese Datei existiert nicht:\n%s", "This file doesn't exist:\n%s", f);
+    alert_with_name(hWnd, IDS_FILE_MISSING, f);
 }
 
 void alert_name_too_long(HWND hWnd, const char *name)
 {
-    alert_with_name(hWnd, "Dieser Name ist zu lang und wurde nicht übernommen:\n%s",
-                    "This name is too long and was not taken:\n%s", name);
+    alert_with_name(hWnd, IDS_NAME_TOO_LONG, name);
 }
 
 void alert_field_too_long(HWND hWnd, const char *name)
 {
-    alert_with_name(hWnd, "Dieser Dateiname ist länger als 127 Zeichen, nichts wurde gestartet:\n%s",
-                    "This file name is longer than 127 characters, nothing was started:\n%s", name);
+    alert_with_name(hWnd, IDS_FIELD_TOO_LONG, name);
 }
 
 void alert_derived_too_long(HWND hWnd)
 {
-    alert_warning(hWnd, guilang == 0
-                            ? "Ein abgeleiteter Dateiname wäre zu lang.\n"
-                              "Bitte einen kürzeren Namen wählen."
-                            : "A derived file name would be too long.\n"
-                              "Please choose a shorter name.");
+    alert_text(hWnd, IDS_DERIVED_TOO_LONG);
 }
 
 int name_passes(HWND hWnd, const char *name)
@@ -159,13 +143,10 @@ void alert_launch_stop(HWND hWnd, int stop, const char *culprit)
     switch (stop) {
     case LAUNCH_DEST_IS_SOURCE: alert_dest_is_source(hWnd); break;
     case LAUNCH_NAME_QUOTED:
-        alert_with_name(
-            hWnd, "Dieser Name enthält ein Anführungszeichen und kann nicht übergeben werden:\n%s",
-            "This name holds a double quote and cannot be passed on:\n%s", culprit);
+        alert_with_name(hWnd, IDS_NAME_QUOTE, culprit);
         break;
     case LAUNCH_OPTIONS_UNPAIRED:
-        alert_with_name(hWnd, "Diese Optionen enthalten ein einzelnes Anführungszeichen:\n%s",
-                        "These options hold an unpaired double quote:\n%s", culprit);
+        alert_with_name(hWnd, IDS_OPTIONS_QUOTE, culprit);
         break;
     case LAUNCH_TOO_LONG: alert_command_too_long(hWnd); break;
     case LAUNCH_FILE_MISSING: alert_file_missing(hWnd, culprit); break;
@@ -176,16 +157,10 @@ void alert_launch_stop(HWND hWnd, int stop, const char *culprit)
 
 void alert_command_too_long(HWND hWnd)
 {
-    alert_warning(hWnd, guilang == 0 ? "Die Kommandozeile wäre länger als 255 Zeichen.\n"
-                                       "Es wurde nichts gestartet."
-                                     : "The command line would be longer than 255 characters.\n"
-                                       "Nothing was started.");
+    alert_text(hWnd, IDS_COMMAND_TOO_LONG);
 }
 
 void alert_dest_is_source(HWND hWnd)
 {
-    alert_warning(hWnd, guilang == 0 ? "Zieldatei und Quelldatei sind dieselbe Datei.\n"
-                                       "KAV würde die Quelldatei überschreiben."
-                                     : "The destination file is the source file.\n"
-                                       "KAV would overwrite your source file.");
+    alert_text(hWnd, IDS_DEST_IS_SOURCE);
 }

@@ -2,9 +2,10 @@
 #include "launch/pickers.h"
 
 #include "config/config.h"
-#include "core/state.h"
+#include "core/lang.h"
 #include "core/text.h"
 #include "launch/launcher.h"
+#include "resource.h"
 
 #include <cstring>
 
@@ -12,18 +13,27 @@ char cmufile[PICK_SIZE];
 
 // What tells the three pickers apart; the filters are label/pattern pairs closed by "".
 struct PICKER {
-    const char *filter;
+    UINT filter;
     const char *title;
     DWORD flags;
     const char *defext;
     const char *preset;
 };
 
-static const char SOURCE_FILTER[] = "KAV Files (*.k*)\0*.k*\0All Files (*.*)\0*.*\0";
-static const char DEST_FILTER[] = "All Files (*.*)\0*.*\0";
-static const char PROGRAM_FILTER[] =
-    "Programs (*.exe;*.pif;*.com;*.bat)\0*.exe;*.pif;*.com;*.bat\0All Files (*.*)\0*.*\0";
 static const char PROGRAM_PATTERN[] = "*.exe;*.pif;*.com;*.bat";
+
+enum { FILTER_SIZE = 160 };
+
+// Loads the file types of text id (label|pattern| pairs) into filter as the dialog takes them:
+// each '|' a terminator, the list closed by an empty label.
+static void load_filter(UINT id, char *filter)
+{
+    int n = load_text(id, filter, FILTER_SIZE - 1);
+    for (int i = 0; i < n; i++)
+        if (filter[i] == '|')
+            filter[i] = '\0';
+    filter[n] = '\0';
+}
 
 // Opens the file dialog as p describes; 1 with the chosen path in f, else 0. A failure of the
 // dialog itself is reported; a cancel is not. The dialog behind is repainted either way.
@@ -34,7 +44,9 @@ static int run_picker(HWND hWnd, const PICKER *p, char *f)
     ofn.lStructSize = sizeof(OPENFILENAME);
     ofn.hwndOwner = hWnd;
     ofn.hInstance = nullptr;
-    ofn.lpstrFilter = p->filter;
+    char filter[FILTER_SIZE];
+    load_filter(p->filter, filter);
+    ofn.lpstrFilter = filter;
     ofn.lpstrCustomFilter = nullptr;
     ofn.nMaxCustFilter = 0;
     ofn.nFilterIndex = 1;
@@ -60,10 +72,11 @@ static int run_picker(HWND hWnd, const PICKER *p, char *f)
     } else {
         DWORD code = CommDlgExtendedError();
         if (code != 0) {
-            char msg[64];
-            text_format(msg, sizeof msg, "GetOpenFileName returned Error #%ld",
-                        static_cast<long>(code));
-            MessageBox(hWnd, msg, "WARNING", MB_ICONHAND | MB_OK);
+            char frame[64], msg[64], caption[16];
+            load_text(IDS_PICKER_ERROR, frame, sizeof frame);
+            load_text(IDS_PICKER_ERROR_CAPTION, caption, sizeof caption);
+            text_format(msg, sizeof msg, frame, static_cast<long>(code));
+            MessageBox(hWnd, msg, caption, MB_ICONHAND | MB_OK);
         }
     }
     InvalidateRect(hWnd, nullptr, TRUE);
@@ -72,23 +85,24 @@ static int run_picker(HWND hWnd, const PICKER *p, char *f)
 
 int select_source_file(HWND hWnd, char *f)
 {
-    const PICKER p = {SOURCE_FILTER,
-                      guilang == 0 ? "Quelldatei wählen..." : "Select KAV source file...",
-                      OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST, "k*", "*.k*"};
+    char title[64];
+    load_text(IDS_PICK_SOURCE, title, sizeof title);
+    const PICKER p = {IDS_SOURCE_FILTER, title, OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST, "k*",
+                      "*.k*"};
     return run_picker(hWnd, &p, f);
 }
 
 int select_dest_file(HWND hWnd, char *f)
 {
-    const PICKER p = {DEST_FILTER,
-                      guilang == 0 ? "Zieldatei wählen..." : "Select destination file...", 0,
-                      "*", "*.*"};
+    char title[64];
+    load_text(IDS_PICK_DEST, title, sizeof title);
+    const PICKER p = {IDS_DEST_FILTER, title, 0, "*", "*.*"};
     return run_picker(hWnd, &p, f);
 }
 
 int select_program(HWND hWnd, const char *title, char *f)
 {
-    const PICKER p = {PROGRAM_FILTER, title, OFN_PATHMUSTEXIST, PROGRAM_PATTERN,
+    const PICKER p = {IDS_PROGRAM_FILTER, title, OFN_PATHMUSTEXIST, PROGRAM_PATTERN,
                       PROGRAM_PATTERN};
     return run_picker(hWnd, &p, f);
 }
@@ -98,14 +112,9 @@ int select_editor(HWND hWnd, char *formprg, const char *title)
     // Without a standard editor, or for the standard editor's own slot, "use the standard
     // editor" would store nothing worth having: the user picks the editor straight away.
     if (config.edi[0] != '\0' && formprg != config.edi) {
-        int answer = MessageBox(hWnd,
-                                guilang == 0 ? "Soll der Standardeditor benutzt werden?\n"
-                                               "Ja: Standardeditor benutzen\n"
-                                               "Nein: Anderen Editor auswählen\n"
-                                             : "Do you want to use the standard editor?\n"
-                                               "Yes: use standard editor\n"
-                                               "No: select another editor\n",
-                                "KAV Shell", MB_ICONQUESTION | MB_YESNOCANCEL);
+        char question[160];
+        load_text(IDS_USE_STANDARD_EDITOR, question, sizeof question);
+        int answer = MessageBox(hWnd, question, "KAV Shell", MB_ICONQUESTION | MB_YESNOCANCEL);
         if (answer == IDYES) {
             text_copy(formprg, PROGRAM_SIZE, config.edi);
             return 1;
@@ -120,14 +129,6 @@ int select_editor(HWND hWnd, char *formprg, const char *title)
         return 0;
     text_copy(formprg, PROGRAM_SIZE, prg);
     return 1;
-}
-
-const char *hint_choose_another(void)
-{
-    return guilang == 0 ? "Ein anderes Programm lässt sich im Kontextmenü der Schaltfläche "
-                          "wählen (rechte Maustaste oder Menütaste)."
-                        : "To choose another program, open the button's context menu "
-                          "(right mouse button or menu key).";
 }
 
 int program_choice_fits(HWND hWnd, const char *prg)

@@ -1,7 +1,7 @@
 // The file and program pickers on the platform's file-open dialog.
 //
 // Each answers 1 with the chosen path in f (256 bytes), or 0 after a cancel (no message) or a
-// failure (a "WARNING" box); on 0 the caller's buffer is left as it was.
+// failure (a "WARNING"/"WARNUNG" box); on 0 the caller's buffer is left as it was.
 #pragma once
 
 #include "platform/win.h"
@@ -19,10 +19,6 @@ int select_program(HWND hWnd, const char *title, char *f);
 // editor's own slot (formprg == config.edi), nothing is asked: the user picks the editor. 1 when
 // formprg received an editor, else 0.
 int select_editor(HWND hWnd, char *formprg, const char *title);
-
-// How to choose another program for a tool button, in the current language: the text for the
-// status line after a start that failed.
-const char *hint_choose_another(void);
 
 // Whether a picked program can be kept (at most 127 characters, what the profile gives back
 // whole) and passed as one word: 1, or 0 after telling the user why. Nothing is stored.

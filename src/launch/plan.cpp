@@ -6,10 +6,12 @@
 #include "launch/plan.h"
 
 #include "core/state.h"
+#include "core/lang.h"
 #include "core/text.h"
 #include "launch/launcher.h"
 #include "naming/fsplit.h"
 #include "platform/kavsh.h"
+#include "resource.h"
 
 #include <cstring>
 
@@ -183,42 +185,36 @@ void carry_out_plan(HWND hWnd, const TOOL_BUTTON *b)
     MyWinExec(hWnd, plan.program, plan.args, plan.folder[0] ? plan.folder : nullptr);
 }
 
-// The reason a plan names in its tooltip, in the current language.
-static const char *refusal_text(int refusal)
+// The text of the reason a plan names in its tooltip.
+static UINT refusal_text(int refusal)
 {
-    const int de = guilang == 0;
     switch (refusal) {
-    case LAUNCH_NO_FILE: return de ? "(noch keine Datei)" : "(no file yet)";
-    case LAUNCH_DEST_IS_SOURCE:
-        return de ? "(Zieldatei und Quelldatei sind dieselbe Datei)"
-                  : "(the destination file is the source file)";
-    case LAUNCH_NAME_QUOTED:
-        return de ? "(ein Name enthält ein Anführungszeichen)" : "(a name holds a double quote)";
-    case LAUNCH_OPTIONS_UNPAIRED:
-        return de ? "(die Optionen enthalten ein einzelnes Anführungszeichen)"
-                  : "(the options hold an unpaired double quote)";
-    case LAUNCH_PROGRAM_BLANK: return de ? "(kein Programmname)" : "(no program name)";
-    default:
-        return de ? "(diese Befehlszeile würde abgelehnt)" : "(this command line would be refused)";
+    case LAUNCH_NO_FILE: return IDS_TIP_NO_FILE;
+    case LAUNCH_DEST_IS_SOURCE: return IDS_TIP_DEST_IS_SOURCE;
+    case LAUNCH_NAME_QUOTED: return IDS_TIP_NAME_QUOTED;
+    case LAUNCH_OPTIONS_UNPAIRED: return IDS_TIP_OPTIONS_UNPAIRED;
+    case LAUNCH_PROGRAM_BLANK: return IDS_TIP_PROGRAM_BLANK;
+    default: return IDS_TIP_REFUSED;
     }
 }
 
 void format_plan(const BUTTON_PLAN *p, char *tip, int size)
 {
     const std::size_t n = static_cast<std::size_t>(size);
-    const int de = guilang == 0;
     if (p->program[0] == '\0') {
-        text_copy(tip, n, de ? "fragt bei der ersten Benutzung nach einem Programm"
-                             : "asks for a program at first use");
+        load_text(IDS_TIP_FIRST_USE, tip, size);
         return;
     }
+    char note[128];
     if (p->refusal != LAUNCH_OK) {
-        text_format(tip, n, "%s\n%s", p->program, refusal_text(p->refusal));
+        load_text(refusal_text(p->refusal), note, sizeof note);
+        text_format(tip, n, "%s\n%s", p->program, note);
         return;
     }
     char cwd[256];
     const char *folder = p->folder;
     if (folder[0] == '\0')
         folder = crt::getcwd(cwd, sizeof cwd) ? cwd : "";
-    text_format(tip, n, "%s\n%s %s", p->command, de ? "Ordner:" : "Folder:", folder);
+    load_text(IDS_TIP_FOLDER, note, sizeof note);
+    text_format(tip, n, "%s\n%s %s", p->command, note, folder);
 }

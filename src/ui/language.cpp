@@ -1,43 +1,42 @@
 #include "ui/language.h"
 
+#include "core/lang.h"
 #include "core/state.h"
-#include "launch/pickers.h"
 #include "platform/kavsh.h"
 #include "ui/dialog.h"
+#include "resource.h"
 
 static const char caption[] = "KAV Shell";
 
 struct LANGTEXT {
     int id;
-    const char *german;
-    const char *english;
+    UINT text;
 };
 
 // In the order they are set.
 static const LANGTEXT dialog_texts[] = {
-    {IDC_SOURCE_FRAME, "KAV-Quelldatei:", "KAV source file:"},
-    {IDC_DEST_FRAME, "Zieldatei:", "Destination file:"},
-    {IDC_PARAM_FRAME, "Parameterdatei:", "Parameter file:"},
-    {IDC_RESULT_FRAME, "Ergebnis:", "Result:"},
-    {IDC_FORMAT_FRAME, "Format:", "Format:"},
-    {IDC_OPTIONS_FRAME, "Optionen:", "Options:"},
-    {IDC_VERBOSE, "Statusinfo", "Verbose"},
-    {IDC_TESTMODE, "Testmodus", "Testmode"},
-    {IDC_FOLDER, "Verzeichnis", "Folder"},
-    {IDC_INFO, "Info", "Info"},
-    {IDC_HELP, "Hilfe", "Help"},
-    {IDC_LANGUAGE, "Sprache", "Language"},
-    {IDC_EXIT, "Ende", "Exit"},
+    {IDC_SOURCE_FRAME, IDS_SOURCE_FRAME}, {IDC_DEST_FRAME, IDS_DEST_FRAME},
+    {IDC_PARAM_FRAME, IDS_PARAM_FRAME},   {IDC_RESULT_FRAME, IDS_RESULT_FRAME},
+    {IDC_FORMAT_FRAME, IDS_FORMAT_FRAME}, {IDC_OPTIONS_FRAME, IDS_OPTIONS_FRAME},
+    {IDC_VERBOSE, IDS_VERBOSE},           {IDC_TESTMODE, IDS_TESTMODE},
+    {IDC_FOLDER, IDS_FOLDER},             {IDC_INFO, IDS_INFO},
+    {IDC_HELP, IDS_HELP},                 {IDC_LANGUAGE, IDS_LANGUAGE},
+    {IDC_EXIT, IDS_EXIT},
 };
 
 void adjust_lang(HWND hWnd)
 {
-    for (const LANGTEXT &t : dialog_texts)
-        SetDlgItemText(hWnd, t.id, guilang == 0 ? t.german : t.english);
+    for (const LANGTEXT &t : dialog_texts) {
+        char text[64];
+        load_text(t.text, text, sizeof text);
+        SetDlgItemText(hWnd, t.id, text);
+    }
     // The platform's own texts (box buttons, file dialogs, menus) follow the same language.
     SetThreadUILanguage(guilang == 0 ? LANGID_GERMAN : LANGID_ENGLISH);
     // After a start that failed, the run display says how to choose another program.
-    SetFailedStartHint(hint_choose_another());
+    char hint[256];
+    load_text(IDS_HINT_CHOOSE_ANOTHER, hint, sizeof hint);
+    SetFailedStartHint(hint);
     UpdateWindow(hWnd);
 }
 
@@ -78,10 +77,7 @@ void show_help(HWND hDlg)
 
 void alert_settings_not_saved(HWND owner)
 {
-    const char *text = guilang == 0
-        ? "Nicht alle Einstellungen konnten in kavsh.ini gespeichert werden.\n"
-          "Was nicht gespeichert wurde, ist verloren."
-        : "Not all settings could be saved to kavsh.ini.\n"
-          "What was not saved is lost.";
+    char text[256];
+    load_text(IDS_SETTINGS_NOT_SAVED, text, sizeof text);
     MessageBox(owner, text, caption, MB_ICONSTOP | MB_OK);
 }

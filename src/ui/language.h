@@ -2,7 +2,7 @@
 // Language, Info and Help buttons.
 //
 // guilang (working state) is 0 for German and anything else for English; every text that
-// exists in both languages is chosen by it when it is shown.
+// exists in both languages is read in the form it chooses when it is shown (core/lang.h).
 #pragma once
 
 #include "platform/win.h"

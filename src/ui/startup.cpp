@@ -1,6 +1,7 @@
 #include "ui/startup.h"
 
 #include "config/settings.h"
+#include "core/lang.h"
 #include "ui/dialog.h"
 #include "ui/language.h"
 #include "resource.h"
@@ -87,8 +88,10 @@ int InitKavEvery(HINSTANCE hInstance, int cmdShow)
 }
 
 // The start-up errors: English only, stop icon, OK, owned by the main window.
-static void startup_error(HWND hWnd, const char *text)
+static void startup_error(HWND hWnd, UINT id)
 {
+    char text[80];
+    load_text(id, text, sizeof text);
     MessageBox(hWnd, text, caption, MB_ICONSTOP | MB_OK);
 }
 
@@ -105,12 +108,12 @@ int InitMainDialog(HWND hWnd)
     HRSRC res = FindResource(hInst, MAKEINTRESOURCE(IDD_MAIN), RT_DIALOG);
     hdlgr = res ? LoadResource(hInst, res) : 0;
     if (!hdlgr) {
-        startup_error(hWnd, "Error:\nCouldn't load ressource!");
+        startup_error(hWnd, IDS_NO_RESOURCE);
         return 0;
     }
     const DLGTEMPLATE *tmpl = static_cast<const DLGTEMPLATE *>(LockResource(hdlgr));
     if (!tmpl) {
-        startup_error(hWnd, "Error:\nCouldn't lock resource");
+        startup_error(hWnd, IDS_NO_LOCK);
         FreeResource(hdlgr);
         hdlgr = 0;
         return 0;
@@ -120,7 +123,7 @@ int InitMainDialog(HWND hWnd)
         release_template();
         hDialogBox = 0;
         settings_state = SETTINGS_UNREAD;
-        startup_error(hWnd, "Error:\nCouldn't create modeless dialog");
+        startup_error(hWnd, IDS_NO_DIALOG);
         return 0;
     }
     return 1;

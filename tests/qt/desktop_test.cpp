@@ -178,7 +178,7 @@ TEST(QtDesktop, ContextMenuChoosesAnotherProgramOrNoneAndTheProfileKeepsIt)
             auto *fd = qobject_cast<QFileDialog *>(modal);
             ASSERT_NE(fd, nullptr);
             asked = true;
-            EXPECT_EQ(fd->windowTitle(), QStringLiteral("Select program for destiantion file"));
+            EXPECT_EQ(fd->windowTitle(), QStringLiteral("Select program for destination file"));
             fd->setDirectory(folder);
             type_name(fd, QStringLiteral("newviewer"));
             press_open(fd);

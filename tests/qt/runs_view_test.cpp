@@ -162,6 +162,73 @@ TEST(RunsWindow, ListsRunsNewestFirstAndShowsOutputAsText)
     });
 }
 
+// Answers the Language button's question with answer (Yes: German, No: English).
+void choose_language(QMessageBox::StandardButton answer)
+{
+    qt_test::answer_modal([answer](QWidget *box) {
+        if (auto *mb = qobject_cast<QMessageBox *>(box))
+            if (QAbstractButton *b = mb->button(answer))
+                b->click();
+    });
+    qt_test::click(qt_test::control(1303));
+}
+
+// Every text of the runs window a person reads: title, button, headers, the selected run's
+// state and details.
+QString runs_window_texts(QWidget *w)
+{
+    QStringList texts = {w->windowTitle()};
+    for (QPushButton *b : w->findChildren<QPushButton *>())
+        texts << b->text();
+    auto *list = w->findChild<QTreeWidget *>("kavsh-runs-list");
+    for (int i = 0; list && i < list->columnCount(); ++i)
+        texts << list->headerItem()->text(i) << list->topLevelItem(0)->text(i);
+    if (auto *details = w->findChild<QPlainTextEdit *>("kavsh-run-details"))
+        texts << details->toPlainText().section("\n\n", 0, 0); // without the program's output
+    return texts.join(" | ");
+}
+
+TEST(RunsWindow, AnOpenWindowFollowsTheLanguageSwitchAtOnce)
+{
+    StateHome state;
+    qt_test::run_kavsh([] {
+        QWidget *dlg = dialog_window();
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_GE(WinExec("/bin/sh -c \"exit 3\" doc.k", SW_SHOW), 32u);
+        ASSERT_EQ(loader_wait_started(5000), 1);
+        ASSERT_TRUE(status_reads(QString::fromUtf8("sh: doc.k — failed: exit code 3")));
+        qt_test::click(dlg->findChild<QPushButton *>("kavsh-status-runs"));
+        QWidget *w = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (w = runs_window()) != nullptr; }, 5000));
+        const QString english = runs_window_texts(w);
+        for (const char *word : {"Runs", "Open record folder", "Duration", "failed: exit code 3",
+                                 "Command line: ", "Folder: "})
+            EXPECT_TRUE(english.contains(QString::fromUtf8(word))) << english.toStdString();
+
+        choose_language(QMessageBox::Yes);
+        // No English text is left, with no new run to prompt it.
+        const QStringList german_words = {"Läufe", "Protokollordner öffnen", "Dauer",
+                                          "fehlgeschlagen: Exit-Code 3", "Kommandozeile: ",
+                                          "Ordner: "};
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const QString t = runs_window_texts(w);
+            for (const QString &word : german_words)
+                if (!t.contains(word))
+                    return false;
+            return true;
+        }, 5000)) << runs_window_texts(w).toStdString();
+        const QString german = runs_window_texts(w);
+        for (const char *word : {"Runs", "Open record", "Time", "Duration", "failed", "exit code",
+                                 "Command line", "Folder: "})
+            EXPECT_FALSE(german.contains(QString::fromUtf8(word))) << german.toStdString();
+
+        choose_language(QMessageBox::No);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return runs_window_texts(w) == english; }, 5000))
+            << runs_window_texts(w).toStdString();
+        w->close();
+    });
+}
+
 #ifdef KAVSH_HAVE_DBUS
 // The desktop's notification service, played on a private bus: it keeps what it was told.
 class FakeNotifications : public QDBusVirtualObject {

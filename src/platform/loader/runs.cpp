@@ -10,6 +10,8 @@
 #include "platform/loader/run_store.h"
 #include "platform/os/fd_write.h"
 #include "platform/loader/spawn.h"
+#include "resource.h"
+#include "string_table.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -548,11 +550,12 @@ std::string run_signal_name(int signal)
 
 std::string run_failure_text(const RunInfo &run, bool german)
 {
+    const auto text = [german](unsigned id) { return std::string(string_in_language(id, german)); };
     switch (run.state) {
     case RunState::Exited:
-        return (german ? "Exit-Code " : "exit code ") + std::to_string(run.exitCode);
+        return text(IDS_REASON_EXIT_CODE) + std::to_string(run.exitCode);
     case RunState::Signalled:
-        return (german ? "Signal " : "signal ") + run_signal_name(run.signal);
+        return text(IDS_REASON_SIGNAL) + run_signal_name(run.signal);
     case RunState::Running:
     case RunState::LeftRunning:
         return "";
@@ -560,20 +563,20 @@ std::string run_failure_text(const RunInfo &run, bool german)
         break;
     }
     switch (run.startErrno) {
-    case EAGAIN: return german ? "zu viele laufende Prozesse" : "too many processes";
-    case ENOMEM: return german ? "zu wenig Speicher" : "out of memory";
+    case EAGAIN: return text(IDS_REASON_TOO_MANY_PROCESSES);
+    case ENOMEM: return text(IDS_REASON_NO_MEMORY);
     case EMFILE:
-    case ENFILE: return german ? "zu viele offene Dateien" : "too many open files";
+    case ENFILE: return text(IDS_REASON_TOO_MANY_FILES);
     case EACCES:
-    case EPERM: return german ? "keine Erlaubnis zum Ausführen" : "not allowed to run";
-    case E2BIG: return german ? "Kommandozeile zu lang" : "command line too long";
-    case ETXTBSY: return german ? "Datei wird gerade geschrieben" : "file is being written";
+    case EPERM: return text(IDS_REASON_NOT_ALLOWED);
+    case E2BIG: return text(IDS_REASON_TOO_LONG);
+    case ETXTBSY: return text(IDS_REASON_BEING_WRITTEN);
     default: break;
     }
     switch (run.code) {
-    case 2: return german ? "Datei nicht gefunden" : "file not found";
-    case 3: return german ? "Pfad nicht gefunden" : "path not found";
-    case 0: return german ? "zu wenig Speicher" : "out of memory";
-    default: return german ? "kein Programm" : "not a program";
+    case 2: return text(IDS_REASON_FILE_NOT_FOUND);
+    case 3: return text(IDS_REASON_PATH_NOT_FOUND);
+    case 0: return text(IDS_REASON_NO_MEMORY);
+    default: return text(IDS_REASON_NOT_A_PROGRAM);
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/qt/registry.h"
 #include "platform/qt/session.h"
 #include "platform/qt/widgets.h"
+#include "resource.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -215,10 +216,7 @@ private:
         auto *grid = qobject_cast<QGridLayout *>(layout());
         if (!grid)
             return;
-        const bool german = ws_ui_german();
-        oddLabel_ = new QLabel(german ? QStringLiteral("Namen, die kein UTF-8 sind:")
-                                      : QStringLiteral("Names that are not UTF-8:"),
-                               this);
+        oddLabel_ = new QLabel(QString::fromUtf8(ws_text(IDS_UNDECODABLE_NAMES)), this);
         oddList_ = new QListWidget(this);
         oddList_->setObjectName(QStringLiteral("undecodableNames"));
         oddList_->setMaximumHeight(fontMetrics().height() * 5);

@@ -2,6 +2,7 @@
 
 #include "platform/loader/loader.h"
 #include "platform/qt/boxes.h"
+#include "resource.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,12 +54,7 @@ bool owned_and_closed(const struct stat &st)
 
 void no_viewer_box(HWND owner, const QString &page)
 {
-    const QString text = (ws_ui_german() ? QStringLiteral("Die Hilfeseite %1 konnte nicht geöffnet "
-                                                          "werden: Der Desktop hat kein Programm, "
-                                                          "das sie anzeigt.")
-                                         : QStringLiteral("The help page %1 could not be opened: the "
-                                                          "desktop has no viewer for it."))
-                             .arg(page);
+    const QString text = QString::fromUtf8(ws_text(IDS_HELP_NO_VIEWER)).arg(page);
     qt_message_box(IsWindow(owner) ? owner : nullptr, text.toUtf8().constData(), "KAV Shell",
                    MB_OK | MB_ICONEXCLAMATION);
 }
@@ -186,10 +182,7 @@ BOOL qt_open_help(HWND owner, const char *helpFile, UINT command, DWORD)
     const QStringList dirs = help_dirs();
     const QString page = find_help_page(helpFile, dirs);
     if (page.isEmpty()) {
-        const QString text = (ws_ui_german() ? QStringLiteral("Die Hilfeseite %1 wurde nicht gefunden.\n"
-                                                              "Gesucht wurde in:\n%2")
-                                             : QStringLiteral("The help page %1 was not found.\nIt was "
-                                                              "looked for in:\n%2"))
+        const QString text = QString::fromUtf8(ws_text(IDS_HELP_NOT_FOUND))
                                  .arg(page_name(helpFile), dirs.join(QLatin1Char('\n')));
         qt_message_box(owner, text.toUtf8().constData(), "KAV Shell", MB_OK | MB_ICONEXCLAMATION);
         return FALSE;

@@ -7,6 +7,8 @@
 #include "platform/loader/runs.h"
 #include "platform/qt/metrics.h"
 #include "platform/qt/widgets.h"
+#include "resource.h"
+#include "string_table.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -43,9 +45,10 @@ namespace {
 enum { TICK_MS = 250 };
 const char STATUS_NAME[] = "kavsh-status-line";
 
-QString tr2(bool de, const char *germanText, const char *englishText)
+// Text id of the string table in German (de) or English.
+QString tr2(bool de, unsigned id)
 {
-    return QString::fromUtf8(de ? germanText : englishText);
+    return QString::fromUtf8(string_in_language(id, de));
 }
 
 QString base_name(const std::string &path)
@@ -81,15 +84,15 @@ QString state_text(const RunInfo &r, bool de)
     switch (r.state) {
     case RunState::Running:
     case RunState::LeftRunning:
-        return tr2(de, "läuft seit %1 s", "running %1 s").arg(int(r.seconds));
+        return tr2(de, IDS_RUN_RUNNING).arg(int(r.seconds));
     case RunState::Exited:
         if (r.exitCode == 0)
-            return tr2(de, "fertig nach %1 s", "finished in %1 s").arg(seconds_text(de, r.seconds));
-        return tr2(de, "fehlgeschlagen: %1", "failed: %1").arg(why);
+            return tr2(de, IDS_RUN_FINISHED).arg(seconds_text(de, r.seconds));
+        return tr2(de, IDS_RUN_FAILED).arg(why);
     case RunState::Signalled:
-        return tr2(de, "fehlgeschlagen: %1", "failed: %1").arg(why);
+        return tr2(de, IDS_RUN_FAILED).arg(why);
     case RunState::NotStarted:
-        return tr2(de, "konnte nicht starten: %1", "could not start: %1").arg(why);
+        return tr2(de, IDS_RUN_NOT_STARTED).arg(why);
     }
     return QString();
 }
@@ -173,14 +176,14 @@ public:
     {
         const bool de = ws_ui_german();
         setWindowTitle(readable_text(ws_text(dialog_)) + QString::fromUtf8(" – ") +
-                       tr2(de, "Läufe", "Runs"));
-        again_->setText(tr2(de, "Erneut starten", "Run again"));
-        copy_->setText(tr2(de, "Kommandozeile kopieren", "Copy command line"));
-        folder_->setText(tr2(de, "Protokollordner öffnen", "Open record folder"));
-        close_->setText(tr2(de, "Schließen", "Close"));
-        list_->setHeaderLabels({tr2(de, "Zeit", "Time"), tr2(de, "Programm", "Program"),
-                                tr2(de, "Datei", "File"), tr2(de, "Status", "Status"),
-                                tr2(de, "Dauer", "Duration")});
+                       tr2(de, IDS_RUNS_WINDOW));
+        again_->setText(tr2(de, IDS_RUNS_AGAIN));
+        copy_->setText(tr2(de, IDS_RUNS_COPY));
+        folder_->setText(tr2(de, IDS_RUNS_OPEN_FOLDER));
+        close_->setText(tr2(de, IDS_RUNS_CLOSE));
+        list_->setHeaderLabels({tr2(de, IDS_RUNS_TIME), tr2(de, IDS_RUNS_PROGRAM),
+                                tr2(de, IDS_RUNS_FILE), tr2(de, IDS_RUNS_STATUS),
+                                tr2(de, IDS_RUNS_DURATION)});
         unsigned long selectedId = 0;
         if (QTreeWidgetItem *item = list_->currentItem())
             selectedId = item->data(0, Qt::UserRole).toULongLong();
@@ -246,16 +249,15 @@ private:
             details_->clear();
             return;
         }
-        QString text = tr2(de, "Kommandozeile: ", "Command line: ") + printable_output(r->cmdLine) +
-                       "\n" + tr2(de, "Ordner: ", "Folder: ") + printable_output(r->cwd) + "\n" +
+        QString text = tr2(de, IDS_RUN_COMMAND_LINE) + printable_output(r->cmdLine) +
+                       "\n" + tr2(de, IDS_RUN_FOLDER) + printable_output(r->cwd) + "\n" +
                        state_text(*r, de) + "\n";
         if (carries_hint(*r, runs_))
             text += QString::fromStdString(loader_failed_start_hint()) + "\n";
         if (!r->outputFile.empty() && !r->output.empty())
-            text += tr2(de, "Ausgabe in: ", "Output in: ") + printable_output(r->outputFile) + "\n";
+            text += tr2(de, IDS_RUN_OUTPUT_IN) + printable_output(r->outputFile) + "\n";
         if (!r->captured && r->state != RunState::NotStarted)
-            text += tr2(de, "(Ausgabe nicht aufgezeichnet: zu viele laufende Programme)\n",
-                        "(output not kept: too many programs running)\n");
+            text += tr2(de, IDS_RUN_NOT_KEPT);
         text += "\n" + printable_output(r->output);
         if (text == details_->toPlainText())
             return;
@@ -393,11 +395,12 @@ private:
         if (!IsWindow(dialog_))
             return;
         const bool de = ws_ui_german();
-        button_->setText(tr2(de, "Läufe…", "Runs…"));
+        button_->setText(tr2(de, IDS_RUNS_BUTTON));
         const unsigned long version = runs_version();
         const bool changed = version != version_;
         version_ = version;
-        if (!changed && !running_ && de == german_)
+        const bool relabel = de != german_;
+        if (!changed && !running_ && !relabel)
             return;
         // While a program runs the open runs window follows its time and output, once a second.
         const bool follow = running_ && ++ticks_ % (1000 / TICK_MS) == 0;
@@ -442,7 +445,7 @@ private:
                 window()->isActiveWindow())
                 continue;
             QApplication::alert(window());
-            send_notification(tr2(de, "KAV-Lauf fehlgeschlagen", "KAV run failed"),
+            send_notification(tr2(de, IDS_RUN_FAILED_NOTICE),
                               run_title(r) + " — " + state_text(r, de));
         }
         ended_.swap(ended); // only the runs still listed, so the set stays small

@@ -3,6 +3,7 @@
 #include "platform/qt/registry.h"
 #include "platform/qt/startup_speed.h"
 #include "platform/utf8.h"
+#include "resource.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -459,13 +460,12 @@ QMenu *PushButton::makeToolMenu()
 {
     if (!ws_has_tool_menu(hwnd_))
         return nullptr;
-    const bool de = ws_ui_german();
     auto *menu = new QMenu(this);
     const HWND hwnd = hwnd_;
     // The command runs once the menu has closed, so its picker is not shown above the menu.
-    menu->addAction(de ? QStringLiteral("Anderes Programm wählen…") : QStringLiteral("Choose another program…"),
+    menu->addAction(QString::fromUtf8(ws_text(IDS_TOOL_CHOOSE_ANOTHER)),
                     menu, [hwnd] { QTimer::singleShot(0, qApp, [hwnd] { ws_tool_command(hwnd, TOOLMENU_CHOOSE); }); });
-    menu->addAction(de ? QStringLiteral("Kein Programm verwenden") : QStringLiteral("Use no program"),
+    menu->addAction(QString::fromUtf8(ws_text(IDS_TOOL_USE_NONE)),
                     menu, [hwnd] { QTimer::singleShot(0, qApp, [hwnd] { ws_tool_command(hwnd, TOOLMENU_NONE); }); });
     return menu;
 }

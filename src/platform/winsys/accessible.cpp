@@ -3,6 +3,7 @@
 
 #include "platform/winsys/resources.h"
 #include "platform/winsys/window_system.h"
+#include "resource.h"
 
 using namespace ws;
 
@@ -26,20 +27,14 @@ const ControlPurpose *purpose_of(const Window *w)
     return nullptr;
 }
 
-std::string in_language(const char *english, const char *german)
-{
-    return ws_ui_german() ? german : english;
-}
-
 std::string button_name(const Window *w)
 {
     const ControlPurpose *p = purpose_of(w);
     if (p && p->kind == ControlPurpose::Chooses)
-        return in_language(p->english, p->german);
+        return ws_text(p->name);
     if (!w->text.empty() || !p)
         return w->text;
-    return in_language(p->english, p->german) +
-           in_language(": choose at first use", ": bei der ersten Benutzung wählen");
+    return std::string(ws_text(p->name)) + ws_text(IDS_PURPOSE_FIRST_USE);
 }
 
 // The sibling right before or after w in creation order, or null.
@@ -94,9 +89,9 @@ std::string ws_placeholder(HWND control)
         (w->kind != WindowKind::PushButton && w->kind != WindowKind::DefPushButton))
         return std::string();
     const ControlPurpose *p = purpose_of(w);
-    if (!p || p->kind != ControlPurpose::Starts || !p->shownEnglish)
+    if (!p || p->kind != ControlPurpose::Starts || !p->shown)
         return std::string();
-    return in_language(p->shownEnglish, p->shownGerman);
+    return ws_text(p->shown);
 }
 
 AccessibleRole ws_accessible_role(HWND hwnd)

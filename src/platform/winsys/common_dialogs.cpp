@@ -1,6 +1,7 @@
 // Message boxes, the help call and the file-open dialog: the window system prepares the request,
 // the front end shows it modally, and the window system checks what comes back.
 #include "platform/winsys/window_system.h"
+#include "resource.h"
 
 #include <cerrno>
 #include <climits>
@@ -208,12 +209,11 @@ BOOL GetOpenFileName(OPENFILENAME *ofn)
         // Like a person's dialog, one that insists on an existing file or folder says so and
         // stays open for another choice.
         // In the interface's language, as the box's own buttons are.
-        const bool german = ws_ui_german();
         std::string problem;
         if ((req.flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !is_directory(folder_of(path)))
-            problem = (german ? "Ordner nicht gefunden:\n" : "Folder not found:\n") + folder_of(path);
+            problem = ws_text(IDS_PICK_FOLDER_NOT_FOUND) + folder_of(path);
         else if ((req.flags & OFN_FILEMUSTEXIST) && !is_file(path))
-            problem = (german ? "Datei nicht gefunden:\n" : "File not found:\n") + path;
+            problem = ws_text(IDS_PICK_FILE_NOT_FOUND) + path;
         if (problem.empty())
             break;
         MessageBox(req.owner, problem.c_str(), req.title.c_str(), MB_OK | MB_ICONEXCLAMATION);

@@ -2,6 +2,7 @@
 // start or dropped onto the window, a tool button's context menu and tooltip, and the interface
 // language the platform's own texts follow.
 #include "platform/winsys/window_system.h"
+#include "string_table.h"
 
 #include <cstring>
 
@@ -79,6 +80,12 @@ LANGID SetThreadUILanguage(LANGID lang)
 }
 
 bool ws_ui_german() { return uiLanguage == LANGID_GERMAN; }
+
+const char *ws_text(unsigned id)
+{
+    const char *text = string_in_language(id, ws_ui_german());
+    return text ? text : "";
+}
 
 std::string ws_take_activation_token()
 {

@@ -167,6 +167,9 @@ std::string ws_tooltip(HWND control);
 std::string ws_placeholder(HWND control);
 // The interface language the program set with SetThreadUILanguage: true for German.
 bool ws_ui_german();
+// The two-language text id of the string table (an IDS_* name of resource.h) in the interface
+// language; "" when the table has none.
+const char *ws_text(unsigned id);
 // The activation token of the latest hand-over ("" when none); reading it uses it up.
 std::string ws_take_activation_token();
 

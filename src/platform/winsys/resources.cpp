@@ -1,6 +1,7 @@
 // Resource calls over the tables compiled in from res/.
 #include "platform/winsys/resources.h"
 #include "platform/winsys/window_system.h"
+#include "string_table.h"
 
 #include <cstdint>
 #include <cstring>
@@ -112,10 +113,8 @@ int LoadString(HINSTANCE, UINT id, char *buffer, int bufferMax)
     buffer[0] = '\0';
     if (is_hidden(std::to_string(id)))
         return 0;
-    for (std::size_t i = 0; i < kStringResourceCount; ++i)
-        if (kStringResources[i].id == id)
-            return ws::copy_out(kStringResources[i].text, buffer, bufferMax);
-    return 0;
+    const char *text = string_resource(id);
+    return text ? ws::copy_out(text, buffer, bufferMax) : 0;
 }
 
 HICON LoadIcon(HINSTANCE, const char *name)

@@ -50,11 +50,9 @@ struct ControlPurpose {
         Starts,    // a program button: while it has no caption, its name is the purpose and
                    // that the program is chosen at its first use
     } kind;
-    const char *english;  // UTF-8
-    const char *german;
-    // Starts: what the button shows, dimmed, while it has no caption ("Converter…")
-    const char *shownEnglish = nullptr;
-    const char *shownGerman = nullptr;
+    UINT name;  // a two-language text of the string table
+    // Starts: what the button shows, dimmed, while it has no caption ("Converter…"); 0: nothing
+    UINT shown = 0;
 };
 extern const ControlPurpose kControlPurposes[];
 extern const std::size_t kControlPurposeCount;
