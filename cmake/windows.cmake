@@ -48,3 +48,15 @@ target_link_libraries(kavsh_win32 PUBLIC comdlg32 shell32 gdi32 user32)
 
 add_executable(kavsh WIN32 src/platform/win32/main.cpp ${CMAKE_BINARY_DIR}/kavsh.rc)
 target_link_libraries(kavsh PRIVATE kavsh_program kavsh_win32 kavsh_program)
+
+# Tests, run under Wine (CMAKE_CROSSCOMPILING_EMULATOR) and, for the dialog, in a display.
+option(KAVSH_TESTS "Build the tests" ON)
+if(KAVSH_TESTS)
+  enable_testing()
+  add_executable(kavsh-dialog-driver tests/windows/dialog_driver.cpp)
+  target_include_directories(kavsh-dialog-driver PRIVATE res)
+  add_test(NAME windows.dialog
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/wine-session $<TARGET_FILE:kavsh-dialog-driver>
+      $<TARGET_FILE:kavsh>)
+  set_tests_properties(windows.dialog PROPERTIES TIMEOUT 120)
+endif()
