@@ -60,3 +60,32 @@ if(KAVSH_TESTS)
       $<TARGET_FILE:kavsh>)
   set_tests_properties(windows.dialog PROPERTIES TIMEOUT 120)
 endif()
+
+# The unit tests of the program's portable parts, each a GoogleTest program run by wine64.
+if(KAVSH_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  # Two Wine prefixes: Wine's desktop process keeps the display of the program that started
+  # it, so the dialog's display session and the tests without a display share none.
+  set(unit_prefix ${CMAKE_BINARY_DIR}/wineprefix-unit)
+  set(wine_env "WINEPREFIX=${unit_prefix}" "WINEDLLOVERRIDES=mscoree,mshtml=" "WINEDEBUG=-all")
+  add_test(NAME windows.prefix
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/wine-session --prepare ${CMAKE_BINARY_DIR})
+  add_test(NAME windows.prefix-unit
+    COMMAND ${CMAKE_COMMAND} -E env KAVSH_WINEPREFIX=${unit_prefix}
+      ${CMAKE_SOURCE_DIR}/tests/windows/wine-session --prepare ${CMAKE_BINARY_DIR})
+  set_tests_properties(windows.prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 120)
+  set_tests_properties(windows.prefix-unit PROPERTIES FIXTURES_SETUP wine-unit TIMEOUT 120)
+  set_tests_properties(windows.dialog PROPERTIES FIXTURES_REQUIRED wine)
+  foreach(group core naming config)
+    file(GLOB sources CONFIGURE_DEPENDS tests/unit/${group}/*.cpp)
+    add_executable(test_${group} ${sources})
+    target_include_directories(test_${group} PRIVATE tests)
+    target_link_libraries(test_${group} PRIVATE kavsh_program kavsh_win32 kavsh_program
+      GTest::gtest_main)
+    add_test(NAME windows.unit.${group} COMMAND test_${group})
+    set_tests_properties(windows.unit.${group} PROPERTIES ENVIRONMENT "${wine_env}"
+      FIXTURES_REQUIRED wine-unit TIMEOUT 120)
+  endforeach()
+endif()
