@@ -15,6 +15,11 @@
 
 #include <cstdint>
 
+// ---- Windows: the real API, and the few calls and values kavsh adds (win32/windows_api.h) ----
+#ifdef _WIN32
+#include "platform/win32/windows_api.h"
+#else
+
 typedef int BOOL;
 typedef unsigned char BYTE;
 typedef unsigned short WORD;
@@ -256,6 +261,8 @@ BOOL FreeResource(HGLOBAL res);
 // CommDlgExtendedError tells a cancel (0) from a failure (its code).
 BOOL GetOpenFileName(OPENFILENAME *ofn);
 DWORD CommDlgExtendedError(void);
+
+#endif // _WIN32 -------------------------------------------------------------------------------
 
 // ---- Profile files ----------------------------------------------------------------------------
 // A file named without a directory lives in $XDG_CONFIG_HOME (default ~/.config). While the

@@ -1,0 +1,91 @@
+# kavsh.exe for 64-bit Windows (cross build with mingw-w64, see cmake/mingw-w64.cmake and the
+# "windows" preset): the same program sources over the real Win32 API (src/platform/win32) and
+# kavsh's own profile document; the dialog, strings, icon, version and manifest from a resource
+# script that kavsh-rcgen writes from the resources in res/.
+enable_language(RC)
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+add_compile_options(-Wall -Wextra $<$<NOT:$<CONFIG:Debug>>:-Os> -ffunction-sections -fdata-sections)
+add_link_options(-static LINKER:--gc-sections $<$<NOT:$<CONFIG:Debug>>:-s>)
+
+# The resource script: kavsh-rcgen is built for and run on the build machine.
+find_program(KAVSH_HOST_CXX NAMES c++ g++ clang++ NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(rcgen ${CMAKE_BINARY_DIR}/kavsh-rcgen)
+set(rcgen_sources ${CMAKE_SOURCE_DIR}/res/windows/rcgen.cpp ${CMAKE_SOURCE_DIR}/res/dialog_1000.cpp
+  ${CMAKE_SOURCE_DIR}/res/strings.cpp)
+add_custom_command(OUTPUT ${rcgen}
+  COMMAND ${KAVSH_HOST_CXX} -std=c++20 -O1 -I${CMAKE_SOURCE_DIR}/src -I${CMAKE_SOURCE_DIR}/res
+    ${rcgen_sources} -o ${rcgen}
+  DEPENDS ${rcgen_sources} ${CMAKE_SOURCE_DIR}/res/resource.h
+    ${CMAKE_SOURCE_DIR}/src/platform/winsys/resources.h ${CMAKE_SOURCE_DIR}/src/platform/win.h
+  COMMENT "Building kavsh-rcgen for the build machine")
+set(manifest ${CMAKE_SOURCE_DIR}/res/windows/kavsh.manifest)
+set(pngs ${CMAKE_SOURCE_DIR}/res/kavsh-32.png ${CMAKE_SOURCE_DIR}/res/kavsh-48.png
+  ${CMAKE_SOURCE_DIR}/res/kavsh-256.png)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/kavsh.rc ${CMAKE_BINARY_DIR}/kavsh.ico
+  COMMAND ${rcgen} ${CMAKE_BINARY_DIR}/kavsh.rc ${CMAKE_BINARY_DIR}/kavsh.ico ${manifest}
+    ${PROJECT_VERSION} ${pngs}
+  DEPENDS ${rcgen} ${manifest} ${pngs}
+  COMMENT "Writing kavsh.rc from the resources in res/")
+set_source_files_properties(${CMAKE_BINARY_DIR}/kavsh.rc PROPERTIES
+  OBJECT_DEPENDS "${CMAKE_BINARY_DIR}/kavsh.ico;${manifest}")
+
+# The program, unchanged; the platform: kavsh's own calls over Win32 and the profile document.
+file(GLOB KAVSH_PROGRAM_SOURCES CONFIGURE_DEPENDS
+  src/core/*.cpp src/naming/*.cpp src/config/*.cpp src/launch/*.cpp src/ui/*.cpp)
+add_library(kavsh_program STATIC ${KAVSH_PROGRAM_SOURCES})
+target_include_directories(kavsh_program PUBLIC src res)
+
+file(GLOB KAVSH_WIN32_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp)
+list(REMOVE_ITEM KAVSH_WIN32_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/win32/main.cpp)
+add_library(kavsh_win32 STATIC ${KAVSH_WIN32_SOURCES} src/platform/profile/profile_doc.cpp)
+target_include_directories(kavsh_win32 PUBLIC src res)
+set_source_files_properties(src/platform/profile/profile_doc.cpp PROPERTIES
+  COMPILE_OPTIONS "-include;${CMAKE_SOURCE_DIR}/src/platform/win32/gnu_string.h;-O2")
+target_link_libraries(kavsh_win32 PUBLIC comdlg32 shell32 gdi32 user32)
+
+add_executable(kavsh WIN32 src/platform/win32/main.cpp ${CMAKE_BINARY_DIR}/kavsh.rc)
+target_link_libraries(kavsh PRIVATE kavsh_program kavsh_win32 kavsh_program)
+
+# Tests, run under Wine (CMAKE_CROSSCOMPILING_EMULATOR) and, for the dialog, in a display.
+option(KAVSH_TESTS "Build the tests" ON)
+if(KAVSH_TESTS)
+  enable_testing()
+  add_executable(kavsh-dialog-driver tests/windows/dialog_driver.cpp)
+  target_include_directories(kavsh-dialog-driver PRIVATE res)
+  add_test(NAME windows.dialog
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/wine-session $<TARGET_FILE:kavsh-dialog-driver>
+      $<TARGET_FILE:kavsh>)
+  set_tests_properties(windows.dialog PROPERTIES TIMEOUT 120)
+endif()
+
+# The unit tests of the program's portable parts, each a GoogleTest program run by wine64.
+if(KAVSH_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  # Two Wine prefixes: Wine's desktop process keeps the display of the program that started
+  # it, so the dialog's display session and the tests without a display share none.
+  set(unit_prefix ${CMAKE_BINARY_DIR}/wineprefix-unit)
+  set(wine_env "WINEPREFIX=${unit_prefix}" "WINEDLLOVERRIDES=mscoree,mshtml=" "WINEDEBUG=-all")
+  add_test(NAME windows.prefix
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/wine-session --prepare ${CMAKE_BINARY_DIR})
+  add_test(NAME windows.prefix-unit
+    COMMAND ${CMAKE_COMMAND} -E env KAVSH_WINEPREFIX=${unit_prefix}
+      ${CMAKE_SOURCE_DIR}/tests/windows/wine-session --prepare ${CMAKE_BINARY_DIR})
+  set_tests_properties(windows.prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 120)
+  set_tests_properties(windows.prefix-unit PROPERTIES FIXTURES_SETUP wine-unit TIMEOUT 120)
+  set_tests_properties(windows.dialog PROPERTIES FIXTURES_REQUIRED wine)
+  foreach(group core naming config)
+    file(GLOB sources CONFIGURE_DEPENDS tests/unit/${group}/*.cpp)
+    add_executable(test_${group} ${sources})
+    target_include_directories(test_${group} PRIVATE tests)
+    target_link_libraries(test_${group} PRIVATE kavsh_program kavsh_win32 kavsh_program
+      GTest::gtest_main)
+    add_test(NAME windows.unit.${group} COMMAND test_${group})
+    set_tests_properties(windows.unit.${group} PROPERTIES ENVIRONMENT "${wine_env}"
+      FIXTURES_REQUIRED wine-unit TIMEOUT 120)
+  endforeach()
+endif()

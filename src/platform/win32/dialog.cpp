@@ -1,0 +1,123 @@
+#include "platform/win32/dialog.h"
+
+#include "platform/win32/profile.h"
+
+#include <string>
+
+namespace {
+
+HWND the_dialog;
+
+bool is_class(HWND hwnd, const char *name)
+{
+    char cls[32];
+    return GetClassNameA(hwnd, cls, sizeof cls) && lstrcmpiA(cls, name) == 0;
+}
+
+// The shaded boxes lie under the controls they frame (the first child is the topmost on
+// Windows, so the template's background box would cover everything), and every control a person
+// can act on is a tab stop, in the template's order; the radio buttons of a group are one stop
+// (the dialog manager's arrows move inside it).
+void arrange_children(HWND dlg)
+{
+    HWND shades[64];
+    int shadeCount = 0;
+    bool in_radio_group = false;
+    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        LONG_PTR style = GetWindowLongPtrA(c, GWL_STYLE) | WS_CLIPSIBLINGS;
+        const bool radio = is_class(c, "BorRadio");
+        bool stop = !is_class(c, "STATIC");
+        if (is_class(c, "BorShade")) {
+            stop = false;
+            if (shadeCount < 64)
+                shades[shadeCount++] = c;
+        } else if (radio) {
+            stop = !in_radio_group || (style & WS_GROUP);
+            in_radio_group = true;
+        } else {
+            in_radio_group = false;
+        }
+        SetWindowLongPtrA(c, GWL_STYLE, stop ? style | WS_TABSTOP : style);
+    }
+    for (int i = shadeCount - 1; i >= 0; --i)
+        SetWindowPos(shades[i], HWND_BOTTOM, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+// The real dialog procedure in front of the program's: the program's procedure rides in
+// DWLP_USER from WM_INITDIALOG on, and its BOOL answer becomes the dialog manager's.
+INT_PTR CALLBACK front(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_INITDIALOG) {
+        SetWindowLongPtrA(hwnd, DWLP_USER, lParam);
+        the_dialog = hwnd;
+        arrange_children(hwnd);
+        lParam = 0;
+    }
+    auto proc = reinterpret_cast<KAVSH_DLGPROC>(GetWindowLongPtrA(hwnd, DWLP_USER));
+    if (msg == WM_NCDESTROY && hwnd == the_dialog)
+        the_dialog = 0;
+    return proc ? proc(hwnd, msg, wParam, lParam) : FALSE;
+}
+
+// Keys the dialog manager would take from the program: Enter presses no button and Esc does
+// not cancel, so both stay ordinary keys of the focused control.
+bool dialog_key(MSG *msg)
+{
+    if (!the_dialog || !IsWindow(the_dialog))
+        return false;
+    if ((msg->message == WM_KEYDOWN || msg->message == WM_CHAR) &&
+        (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE || msg->wParam == '\r' ||
+         msg->wParam == 0x1b))
+        return false;
+    return IsDialogMessageA(the_dialog, msg);
+}
+
+} // namespace
+
+namespace win32 {
+
+HWND program_dialog() { return the_dialog && IsWindow(the_dialog) ? the_dialog : 0; }
+
+void take_handover(const char *cmdLine)
+{
+    HWND dlg = program_dialog();
+    if (!dlg)
+        return;
+    if (cmdLine && *cmdLine)
+        SendMessageA(dlg, WM_OPENDOCUMENT, 0, reinterpret_cast<LPARAM>(cmdLine));
+    if (IsIconic(dlg))
+        ShowWindow(dlg, SW_RESTORE);
+    SetForegroundWindow(dlg);
+}
+
+} // namespace win32
+
+FARPROC MakeProcInstance(KAVSH_DLGPROC proc, HINSTANCE)
+{
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)(void)>(proc));
+}
+
+void FreeProcInstance(FARPROC) {}
+
+HWND CreateDialogIndirect(HINSTANCE instance, const DLGTEMPLATE *tmpl, HWND owner, FARPROC proc)
+{
+    return CreateDialogIndirectParamA(instance, tmpl, owner, front,
+                                      reinterpret_cast<LPARAM>(proc));
+}
+
+BOOL GetMessage(MSG *msg, HWND hwnd, UINT first, UINT last)
+{
+    // The message before has been handled: its writes reach the disk now.
+    win32::profile_between_messages();
+    for (;;) {
+        const BOOL got = GetMessageA(msg, hwnd, first, last);
+        if (got <= 0) {
+            if (got < 0)
+                msg->wParam = 1; // the loop cannot go on: the program ends with code 1
+            return FALSE;
+        }
+        if (!dialog_key(msg))
+            return TRUE;
+    }
+}

@@ -1,0 +1,279 @@
+#include "platform/win32/loader.h"
+
+#include "platform/loader/loader.h"
+#include "platform/win32/profile.h"
+#include "platform/win32/utf.h"
+
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Run {
+    std::string program, args, cwd, dest;
+    std::time_t started = 0;
+    DWORD pid = 0;
+    HANDLE process = nullptr;
+    std::string error;
+};
+
+std::mutex runs_lock;
+std::vector<Run *> going;
+std::string next_dest;
+std::string failed_start_hint;
+
+std::string json(const std::string &s)
+{
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", c);
+            out += esc;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string when(std::time_t t)
+{
+    char text[32];
+    std::tm tm{};
+    gmtime_s(&tm, &t);
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return text;
+}
+
+// One line of the record; ended false: the run is still going.
+void record(const Run &run, bool ended, DWORD exitCode)
+{
+    const std::wstring folder = win32::kavsh_folder(L"LOCALAPPDATA");
+    if (folder.empty())
+        return;
+    const std::time_t now = std::time(nullptr);
+    std::string line = "{\"program\":" + json(run.program) + ",\"args\":" + json(run.args) +
+                       ",\"cwd\":" + json(run.cwd) + ",\"started\":" + json(when(run.started)) +
+                       ",\"pid\":" + (run.pid ? std::to_string(run.pid) : "null") +
+                       ",\"ended\":" + (ended ? json(when(now)) : "null") +
+                       ",\"exit\":" + (ended && run.error.empty() ? std::to_string(exitCode) : "null") +
+                       ",\"signal\":null,\"seconds\":" +
+                       (ended ? std::to_string(static_cast<long long>(now - run.started)) : "null") +
+                       ",\"output\":null,\"error\":" + (run.error.empty() ? "null" : json(run.error)) +
+                       "}\n";
+    HANDLE h = CreateFileW((folder + L"\\runs.jsonl").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ |
+                           FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    DWORD put = 0;
+    WriteFile(h, line.data(), static_cast<DWORD>(line.size()), &put, nullptr);
+    CloseHandle(h);
+}
+
+// The first word of a command line and where the rest begins.
+std::string first_word(const char *cmdLine, const char *&rest)
+{
+    const char *p = cmdLine;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    std::string word;
+    bool quoted = false;
+    for (; *p && (quoted || (*p != ' ' && *p != '\t')); ++p) {
+        if (*p == '"')
+            quoted = !quoted;
+        else
+            word += *p;
+    }
+    rest = p;
+    return word;
+}
+
+bool is_file(const std::wstring &path)
+{
+    const DWORD a = GetFileAttributesW(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The program's full path, or a loader code.
+UINT find_program(const std::string &word, std::wstring &found)
+{
+    const std::wstring name = win32::widen(word.c_str());
+    if (name.empty())
+        return LOADER_FILE_NOT_FOUND;
+    const bool has_folder = name.find_first_of(L"\\/:") != std::wstring::npos;
+    const std::size_t dot = name.find_last_of(L'.');
+    const std::size_t sep = name.find_last_of(L"\\/:");
+    const bool has_extension = dot != std::wstring::npos && (sep == std::wstring::npos || dot > sep);
+    std::vector<std::wstring> extensions{L""};
+    if (!has_extension) {
+        wchar_t pathext[1024];
+        const DWORD n = GetEnvironmentVariableW(L"PATHEXT", pathext, 1024);
+        std::wstring list = n && n < 1024 ? std::wstring(pathext, n) : L".COM;.EXE;.BAT;.CMD";
+        extensions.clear();
+        for (std::size_t at = 0; at <= list.size();) {
+            const std::size_t end = std::min(list.find(L';', at), list.size());
+            if (end > at)
+                extensions.push_back(list.substr(at, end - at));
+            at = end + 1;
+        }
+    }
+    if (has_folder) {
+        for (const std::wstring &ext : extensions)
+            if (is_file(name + ext)) {
+                found = name + ext;
+                return 0;
+            }
+        const std::wstring folder = name.substr(0, sep);
+        const DWORD a = folder.empty() ? FILE_ATTRIBUTE_DIRECTORY : GetFileAttributesW(folder.c_str());
+        return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)
+                   ? LOADER_FILE_NOT_FOUND : LOADER_PATH_NOT_FOUND;
+    }
+    static wchar_t path[32768];
+    const DWORD n = GetEnvironmentVariableW(L"PATH", path, 32768);
+    const std::wstring list = n && n < 32768 ? std::wstring(path, n) : std::wstring();
+    for (std::size_t at = 0; at <= list.size();) {
+        const std::size_t end = std::min(list.find(L';', at), list.size());
+        std::wstring folder = list.substr(at, end - at);
+        at = end + 1;
+        // Only absolute folders: "C:\x" or "\\server\share".
+        const bool absolute = (folder.size() >= 3 && folder[1] == L':' &&
+                               (folder[2] == L'\\' || folder[2] == L'/')) ||
+                              folder.rfind(L"\\\\", 0) == 0;
+        if (!absolute)
+            continue;
+        for (const std::wstring &ext : extensions)
+            if (is_file(folder + L"\\" + name + ext)) {
+                found = folder + L"\\" + name + ext;
+                return 0;
+            }
+    }
+    return LOADER_FILE_NOT_FOUND;
+}
+
+UINT loader_code(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND: return LOADER_FILE_NOT_FOUND;
+    case ERROR_PATH_NOT_FOUND: return LOADER_PATH_NOT_FOUND;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return LOADER_OUT_OF_MEMORY;
+    default: return LOADER_BAD_FORMAT;
+    }
+}
+
+void wait_for(Run *run)
+{
+    WaitForSingleObject(run->process, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(run->process, &code);
+    std::lock_guard<std::mutex> hold(runs_lock);
+    record(*run, true, code);
+    for (auto it = going.begin(); it != going.end(); ++it)
+        if (*it == run) {
+            going.erase(it);
+            break;
+        }
+    CloseHandle(run->process);
+    delete run;
+}
+
+std::string current_folder()
+{
+    wchar_t cwd[MAX_PATH * 4];
+    const DWORD n = GetCurrentDirectoryW(MAX_PATH * 4, cwd);
+    return n && n < MAX_PATH * 4 ? win32::narrow(cwd) : std::string();
+}
+
+} // namespace
+
+namespace win32 {
+
+void loader_finish()
+{
+    std::lock_guard<std::mutex> hold(runs_lock);
+    for (Run *run : going)
+        record(*run, false, 0);
+    going.clear(); // the waiting threads end with the process
+}
+
+} // namespace win32
+
+UINT WinExecIn(const char *cmdLine, UINT, const char *folder)
+{
+    // A program started sees the current settings.
+    win32::profile_flush_all();
+    Run *run = new Run;
+    run->started = std::time(nullptr);
+    const char *rest = "";
+    run->program = first_word(cmdLine ? cmdLine : "", rest);
+    run->args = rest;
+    while (!run->args.empty() && (run->args[0] == ' ' || run->args[0] == '\t'))
+        run->args.erase(0, 1);
+    const std::wstring wfolder = folder && *folder ? win32::widen(folder) : std::wstring();
+    const DWORD fa = wfolder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(wfolder.c_str());
+    const bool own_folder = fa != INVALID_FILE_ATTRIBUTES && (fa & FILE_ATTRIBUTE_DIRECTORY);
+    run->cwd = own_folder ? std::string(folder) : current_folder();
+    run->dest = next_dest;
+    next_dest.clear();
+
+    std::wstring program;
+    UINT code = find_program(run->program, program);
+    if (code == 0) {
+        std::wstring line = win32::widen(cmdLine);
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE,
+                           CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, nullptr,
+                           own_folder ? wfolder.c_str() : nullptr, &si, &pi)) {
+            CloseHandle(pi.hThread);
+            run->pid = pi.dwProcessId;
+            run->process = pi.hProcess;
+            code = LOADER_STARTED;
+        } else {
+            code = loader_code(GetLastError());
+        }
+    }
+    if (code != LOADER_STARTED) {
+        run->error = code == LOADER_PATH_NOT_FOUND ? "path not found"
+                     : code == LOADER_FILE_NOT_FOUND ? "file not found"
+                     : code == LOADER_OUT_OF_MEMORY ? "out of memory"
+                                                    : "not a program or not allowed to run";
+        std::lock_guard<std::mutex> hold(runs_lock);
+        record(*run, true, 0);
+        delete run;
+        return code;
+    }
+    {
+        std::lock_guard<std::mutex> hold(runs_lock);
+        going.push_back(run);
+    }
+    std::thread(wait_for, run).detach();
+    return code;
+}
+
+UINT WinExec(const char *cmdLine, UINT cmdShow) { return WinExecIn(cmdLine, cmdShow, nullptr); }
+
+void SetRunDestination(const char *dest) { next_dest = dest ? dest : ""; }
+
+BOOL IsDestinationBusy(const char *dest)
+{
+    if (!dest || !*dest)
+        return FALSE;
+    std::lock_guard<std::mutex> hold(runs_lock);
+    for (const Run *run : going)
+        if (!run->dest.empty() && lstrcmpiA(run->dest.c_str(), dest) == 0 &&
+            WaitForSingleObject(run->process, 0) == WAIT_TIMEOUT)
+            return TRUE;
+    return FALSE;
+}
+
+void SetFailedStartHint(const char *text) { failed_start_hint = text ? text : ""; }
