@@ -48,7 +48,7 @@ QString tr2(bool de, const char *germanText, const char *englishText)
 QString base_name(const std::string &path)
 {
     std::size_t slash = path.rfind('/');
-    return printable_output(slash == std::string::npos ? path : path.substr(slash + 1));
+    return printable_name(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 // "kav386: manual.k": the program and the file it was given (its last word).
@@ -183,10 +183,10 @@ private:
             if (r.id != id)
                 continue;
             QString text = tr2(de, "Kommandozeile: ", "Command line: ") +
-                           printable_output(r.cmdLine) + "\n" + tr2(de, "Ordner: ", "Folder: ") +
-                           printable_output(r.cwd) + "\n" + state_text(r, de) + "\n";
+                           printable_name(r.cmdLine) + "\n" + tr2(de, "Ordner: ", "Folder: ") +
+                           printable_name(r.cwd) + "\n" + state_text(r, de) + "\n";
             if (!r.outputFile.empty())
-                text += tr2(de, "Ausgabe in: ", "Output in: ") + printable_output(r.outputFile) + "\n";
+                text += tr2(de, "Ausgabe in: ", "Output in: ") + printable_name(r.outputFile) + "\n";
             if (!r.captured && r.state != RunState::NotStarted)
                 text += tr2(de, "(Ausgabe nicht aufgezeichnet: zu viele laufende Programme)\n",
                             "(output not kept: too many programs running)\n");
@@ -276,7 +276,7 @@ private:
             if (latest.state == RunState::NotStarted && !hint.empty())
                 text += " — " + QString::fromStdString(hint);
             text_->setText(text);
-            text_->setToolTip(printable_output(latest.cmdLine));
+            text_->setToolTip(printable_name(latest.cmdLine));
             QPalette p = text_->palette();
             p.setColor(QPalette::WindowText, failed(latest) ? error_colour()
                                                             : palette().color(QPalette::WindowText));
@@ -302,8 +302,9 @@ private:
                 window()->isActiveWindow())
                 continue;
             QApplication::alert(window());
+            // Notification servers may read the body as markup: a name's "&" or "<i>" is text.
             send_notification(tr2(de, "KAV-Lauf fehlgeschlagen", "KAV run failed"),
-                              run_title(r) + " — " + state_text(r, de));
+                              (run_title(r) + " — " + state_text(r, de)).toHtmlEscaped());
         }
         ended_.swap(ended); // only the runs still listed, so the set stays small
     }
@@ -363,7 +364,13 @@ int status_line_height(const QWidget *dialogWindow)
 
 QString printable_output(const std::string &bytes)
 {
-    const QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    return printable(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+}
+
+QString printable_name(const std::string &bytes) { return printable(readable_text(bytes)); }
+
+QString printable(const QString &text)
+{
     QString out;
     out.reserve(text.size());
     for (QChar c : text) {

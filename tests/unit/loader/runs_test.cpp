@@ -158,7 +158,7 @@ TEST(RunLine, TimesAndHostileTexts)
     r.state = RunState::Exited;
     r.pid = 7;
     std::string line = run_json_line(r, "");
-    EXPECT_EQ(line.find("{\"program\":\"a\\\"b\\\\c\\u000a\\u001b[2J\xef\xbf\xbd\xc3\xa4\""), 0u)
+    EXPECT_EQ(line.find("{\"program\":\"a\\\"b\\\\c\\u000a\\u001b[2J\\udcff\xc3\xa4\""), 0u)
         << line;
     std::size_t at = line.find("\"started\":\"");
     ASSERT_NE(at, std::string::npos);
