@@ -187,10 +187,11 @@ void bring_forward(QWidget *w, const std::string &token)
 {
     if (w->isMinimized())
         w->showNormal();
-    if (!token.empty())
-        use_activation_token(w, token);
     w->raise();
-    w->activateWindow();
+    if (token.empty())
+        w->activateWindow();
+    else
+        activate_with_token(w, token);
 }
 
 // A text or the language may have changed what the controls of hwnd's dialog are called; the
