@@ -48,7 +48,9 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("kavsh"));
     QApplication::setDesktopFileName(QStringLiteral("io.github.kavsh.kavsh"));
     kavsh_qt::before_application();
+    kavsh_qt::begin_toolkit_start();
     QApplication app(qtArgc, qtArgv);
+    kavsh_qt::end_toolkit_start();
     kavsh_qt::after_application();
     kavsh_qt::release_display_probe();
     QApplication::setQuitOnLastWindowClosed(false);
