@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstddef>
@@ -646,6 +647,55 @@ TEST(RealDisplay, AnXServerWithOneSlotLeftGivesOneLine)
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_NE(err.find("kavsh: no graphical desktop found"), std::string::npos) << err;
     EXPECT_EQ(err.find('\n'), err.size() - 1) << "exactly one line: " << err;
+}
+
+// The processes whose environment names display and whose name is one of names.
+std::vector<std::string> processes_on(const std::string &display, const std::vector<std::string> &names)
+{
+    std::vector<std::string> found;
+    const std::string mark = std::string("DISPLAY=") + display;
+    std::istringstream pids(run_capture("ls /proc | grep -E '^[0-9]+$'"));
+    for (std::string pid; std::getline(pids, pid);) {
+        std::string comm = slurp("/proc/" + pid + "/comm");
+        while (!comm.empty() && comm.back() == '\n')
+            comm.pop_back();
+        if (std::find(names.begin(), names.end(), comm) == names.end())
+            continue;
+        const std::string env = slurp("/proc/" + pid + "/environ");
+        std::size_t at = 0;
+        for (std::size_t end; (end = env.find('\0', at)) != std::string::npos; at = end + 1)
+            if (env.compare(at, end - at, mark) == 0)
+                found.push_back(pid + " " + comm);
+    }
+    return found;
+}
+
+// Without a session bus on X, kavsh starts none: no dbus-launch, no dbus-daemon left behind.
+TEST(RealDisplay, NoSessionBusIsStartedWhereThereIsNone)
+{
+    if (!on_path("Xvfb") || !on_path("xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    Xvfb xvfb;
+    if (!xvfb.start())
+        GTEST_SKIP() << "Xvfb did not start";
+    Env env = private_env(qt_test::fresh_dir("config"), runtime_dir());
+    env["DISPLAY"] = xvfb.display;
+    env["QT_QPA_PLATFORM"] = std::nullopt;
+    env["WAYLAND_DISPLAY"] = std::nullopt;
+    env["DBUS_SESSION_BUS_ADDRESS"] = std::nullopt;
+    Child c = spawn({KAVSH_PROGRAM}, env);
+    ASSERT_GT(c.pid, 0);
+    const bool shown = !kavsh_window(xvfb.display).empty();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(c.pid, SIGTERM);
+    const int status = wait_for(c.pid, std::chrono::seconds(20));
+    const std::string err = read_all(c.err);
+    const std::vector<std::string> left = processes_on(xvfb.display, {"dbus-launch", "dbus-daemon"});
+    for (const std::string &p : left)
+        kill(std::atoi(p.c_str()), SIGTERM);
+    ASSERT_TRUE(shown) << err;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+    EXPECT_TRUE(left.empty()) << "left running: " << testing::PrintToString(left);
 }
 
 // The X server dies under the running window: the session end saves, then one line and exit 1.

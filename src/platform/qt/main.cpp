@@ -6,6 +6,7 @@
 #include "platform/qt/display_check.h"
 #include "platform/qt/qt_frontend.h"
 #include "platform/qt/session.h"
+#include "platform/qt/session_bus.h"
 #include "platform/qt/startup_speed.h"
 #include "platform/qt/widgets.h"
 
@@ -48,9 +49,11 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("kavsh"));
     QApplication::setDesktopFileName(QStringLiteral("io.github.kavsh.kavsh"));
     kavsh_qt::before_application();
+    kavsh_qt::before_toolkit_bus();
     kavsh_qt::begin_toolkit_start();
     QApplication app(qtArgc, qtArgv);
     kavsh_qt::end_toolkit_start();
+    kavsh_qt::after_toolkit_bus();
     kavsh_qt::after_application();
     kavsh_qt::release_display_probe();
     QApplication::setQuitOnLastWindowClosed(false);
