@@ -16,7 +16,7 @@ TEST(NameBytes, ASurrogatesEncodingShowsItsBytes)
     } cases[] = {
         {"\xed\xa0\x80.k", "\xc3\xad\xc2\xa0\xe2\x82\xac.k"},   // í NBSP €
         {"\xed\xb0\x80", "\xc3\xad\xc2\xb0\xe2\x82\xac"},       // í ° €
-        {"\xed\xbf\xbf", "\xc3\xad\xc2\xbf\xc3\xbf"},           // í ¿ ÿ
+        {"\xed\xbf\xbf", "\xc3\xad\xc2\xbf\xc2\xbf"},           // í ¿ ¿
         {"\xed\x9f\xbf", "\xed\x9f\xbf"},                       // U+D7FF is text
     };
     for (const auto &c : cases)
