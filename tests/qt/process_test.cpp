@@ -649,11 +649,11 @@ TEST(RealDisplay, AnXServerWithOneSlotLeftGivesOneLine)
     EXPECT_EQ(err.find('\n'), err.size() - 1) << "exactly one line: " << err;
 }
 
-// The processes whose environment names display and whose name is one of names.
-std::vector<std::string> processes_on(const std::string &display, const std::vector<std::string> &names)
+// The processes whose environment holds the entry mark (a started kavsh's own config folder:
+// its children's) and whose name is one of names.
+std::vector<std::string> processes_with(const std::string &mark, const std::vector<std::string> &names)
 {
     std::vector<std::string> found;
-    const std::string mark = std::string("DISPLAY=") + display;
     std::istringstream pids(run_capture("ls /proc | grep -E '^[0-9]+$'"));
     for (std::string pid; std::getline(pids, pid);) {
         std::string comm = slurp("/proc/" + pid + "/comm");
@@ -678,7 +678,8 @@ TEST(RealDisplay, NoSessionBusIsStartedWhereThereIsNone)
     Xvfb xvfb;
     if (!xvfb.start())
         GTEST_SKIP() << "Xvfb did not start";
-    Env env = private_env(qt_test::fresh_dir("config"), runtime_dir());
+    const std::string config = qt_test::fresh_dir("config");
+    Env env = private_env(config, runtime_dir());
     env["DISPLAY"] = xvfb.display;
     env["QT_QPA_PLATFORM"] = std::nullopt;
     env["WAYLAND_DISPLAY"] = std::nullopt;
@@ -690,7 +691,7 @@ TEST(RealDisplay, NoSessionBusIsStartedWhereThereIsNone)
     kill(c.pid, SIGTERM);
     const int status = wait_for(c.pid, std::chrono::seconds(20));
     const std::string err = read_all(c.err);
-    const std::vector<std::string> left = processes_on(xvfb.display, {"dbus-launch", "dbus-daemon"});
+    const std::vector<std::string> left = processes_with("XDG_CONFIG_HOME=" + config, {"dbus-launch", "dbus-daemon"});
     for (const std::string &p : left)
         kill(std::atoi(p.c_str()), SIGTERM);
     ASSERT_TRUE(shown) << err;
