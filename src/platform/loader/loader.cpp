@@ -178,7 +178,9 @@ UINT start_program(RunInfo &run, int &outFd, const char *folder)
 
     int fds[2] = {-1, -1};
     bool captured = output_pipe(fds);
-    SpawnSetup setup(SpawnSetup::INHERIT, captured ? fds[1] : SpawnSetup::INHERIT);
+    // Standard input is /dev/null: the terminal kavsh may have been started from is not the
+    // program's to read.
+    SpawnSetup setup(SpawnSetup::TO_NULL, captured ? fds[1] : SpawnSetup::INHERIT);
     if (!setup.ok() || (folder && !setup.change_dir(folder))) {
         if (captured) {
             ::close(fds[0]);

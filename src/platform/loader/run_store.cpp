@@ -24,7 +24,9 @@ namespace {
 
 const char RECORD[] = "runs.jsonl";
 
-// Appends s to out as a JSON string; bytes that are no UTF-8 become U+FFFD.
+// Appends s to out as a JSON string. A byte that is no part of UTF-8 becomes the escape of the
+// lone surrogate U+DC80 + (byte - 0x80), "\udce9" for 0xe9, so that the bytes can be had back
+// (Python: json.loads(line)["cwd"].encode("utf-8", "surrogateescape")).
 void json_string(std::string &out, const std::string &s)
 {
     out += '"';
@@ -45,7 +47,11 @@ void json_string(std::string &out, const std::string &s)
             out.append(reinterpret_cast<const char *>(p), len);
             p += len;
         } else {
-            out += "\xef\xbf\xbd";
+            // Any other byte is one that no UTF-8 name holds: written as the lone surrogate
+            // U+DC80 + (byte - 0x80), so a reader can have the name's bytes back.
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\udc%02x", c);
+            out += buf;
             ++p;
         }
     }

@@ -4,7 +4,9 @@
 // made with mode 0700 where missing. It holds runs.jsonl, one JSON object per run and line, oldest
 // first, with the keys program, args (array), cwd, started (ISO 8601 with zone), pid, ended,
 // exit (number or null), signal (name or null), seconds, output (the file holding the kept output,
-// or null) and error (the start failure's text, or null); and one output file per run. The
+// or null) and error (the start failure's text, or null); and one output file per run. A byte of
+// a name that is no UTF-8 is written as the escaped lone surrogate U+DC80 + (byte - 0x80), so the
+// name's bytes can be had back (Python's "surrogateescape"). The
 // newest RUNS_KEPT runs are kept and older output files deleted. Every file is mode 0600 and the
 // folder is kept 0700. Each store is one atomic replace of runs.jsonl (os/safe_file.h) under the
 // lock file runs.lock beside it, waited for RUN_STORE_WAIT_MS at most. A store that fails

@@ -1,16 +1,24 @@
 // How the loader starts a program: posix_spawn's file actions and attributes, set up once.
 #pragma once
 
+#include <cstring>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 
-// The started program gets no signal blocked and default handling for all of them, whatever
-// kavsh has set up for itself, a session of its own, and no descriptor of kavsh's but those
-// named here.
+// Every signal, the C library's own included: sigfillset leaves out the two it keeps for its
+// threads (32 and 33), and a spawn that resets only the set's signals leaves those ignored.
+inline void every_signal(sigset_t *set)
+{
+    std::memset(set, 0xff, sizeof *set);
+}
+
+// The started program gets no signal blocked and default handling for all of them (32 and 33
+// included), whatever kavsh has set up for itself, a session of its own, and no descriptor of
+// kavsh's but those named here.
 class SpawnSetup {
 public:
-    // What outFd means for standard output and error: kavsh's own, or /dev/null.
+    // What inFd and outFd mean when not a descriptor: kavsh's own, or /dev/null.
     enum { INHERIT = -1, TO_NULL = -2 };
 
     // inFd >= 0 becomes the program's standard input; outFd >= 0 its standard output and error.
@@ -26,6 +34,8 @@ public:
         }
         if (inFd >= 0)
             ::posix_spawn_file_actions_adddup2(&actions_, inFd, 0);
+        else if (inFd == TO_NULL)
+            ::posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
         for (int target : {1, 2}) {
             if (outFd >= 0)
                 ::posix_spawn_file_actions_adddup2(&actions_, outFd, target);
@@ -36,7 +46,7 @@ public:
         ::posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
         sigset_t none, all;
         sigemptyset(&none);
-        sigfillset(&all);
+        every_signal(&all);
         ::posix_spawnattr_setsigmask(&attr_, &none);
         ::posix_spawnattr_setsigdefault(&attr_, &all);
         ::posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |

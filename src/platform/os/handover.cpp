@@ -1,4 +1,5 @@
-// The hand-over socket: AF_UNIX stream, owner-only, peers checked by their credentials.
+// The hand-over socket: AF_UNIX stream, owner-only, peers checked by their credentials, read
+// by a thread of its own.
 #include "platform/os/handover.h"
 
 #include "platform/os/instance.h"
@@ -15,17 +16,20 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 namespace {
 
 constexpr std::size_t kMaxToken = 4096;
 constexpr std::size_t kMaxCmdLine = 65536;
 constexpr std::size_t kMaxHeader = 64;
-constexpr int kReadTimeoutMs = 1000; // a request that dawdles is dropped: the window waits on it
-
-int listen_fd = -1;
-std::string listen_path;
-dev_t listen_dev = 0;
-ino_t listen_ino = 0;
+constexpr int kReadTimeoutMs = 1000; // a request that dawdles is dropped
+constexpr std::size_t kMaxReading = 8;  // connections read at once; more are refused
+constexpr std::size_t kMaxWaiting = 4;  // requests read and not yet taken; more are refused
 
 using Clock = std::chrono::steady_clock;
 
@@ -97,26 +101,17 @@ bool make_address(const std::string &path, sockaddr_un &addr)
     return true;
 }
 
-// Reads the header "KAVSH-OPEN 1 T C\n": true with the two lengths.
-bool read_header(int fd, std::size_t &tokenLen, std::size_t &cmdLen, Clock::time_point deadline)
+// Parses the header line "KAVSH-OPEN 1 T C" (without its line break): true with the two lengths.
+bool parse_header(const std::string &line, std::size_t &tokenLen, std::size_t &cmdLen)
 {
-    char line[kMaxHeader + 1];
-    std::size_t n = 0;
-    for (;;) {
-        if (n == kMaxHeader || !read_exact(fd, line + n, 1, deadline))
-            return false;
-        if (line[n] == '\n')
-            break;
-        ++n;
-    }
-    line[n] = '\0';
     unsigned long t = 0, c = 0;
     int used = 0;
-    if (std::sscanf(line, "KAVSH-OPEN 1 %lu %lu%n", &t, &c, &used) != 2 || line[used] != '\0')
+    if (std::sscanf(line.c_str(), "KAVSH-OPEN 1 %lu %lu%n", &t, &c, &used) != 2 ||
+        static_cast<std::size_t>(used) != line.size())
         return false;
     // Digits only: sscanf would also take a sign or blanks.
-    for (const char *p = line + 13; *p; ++p)
-        if (!((*p >= '0' && *p <= '9') || *p == ' '))
+    for (std::size_t i = 13; i < line.size(); ++i)
+        if (!((line[i] >= '0' && line[i] <= '9') || line[i] == ' '))
             return false;
     if (t > kMaxToken || c > kMaxCmdLine)
         return false;
@@ -132,6 +127,145 @@ bool plausible_token(const std::string &token)
         if (ch <= ' ' || ch > '~')
             return false;
     return true;
+}
+
+// One connection being read: its bytes so far, and what the header announced.
+struct Reading {
+    int fd = -1;
+    Clock::time_point deadline;
+    std::string bytes;
+    bool haveHeader = false;
+    std::size_t tokenLen = 0, cmdLen = 0;
+};
+
+// Reads what fd has now. 1: the request is whole (in req), 0: more to come, -1: drop it.
+int read_some(Reading &r, HandoverRequest &req)
+{
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(r.fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN)
+            return 0;
+        if (n <= 0)
+            return -1;
+        r.bytes.append(buf, static_cast<std::size_t>(n));
+        if (!r.haveHeader) {
+            const std::size_t nl = r.bytes.find('\n');
+            if (nl == std::string::npos)
+                return r.bytes.size() > kMaxHeader ? -1 : 0;
+            if (nl > kMaxHeader || !parse_header(r.bytes.substr(0, nl), r.tokenLen, r.cmdLen))
+                return -1;
+            r.haveHeader = true;
+            r.bytes.erase(0, nl + 1);
+        }
+        const std::size_t want = r.tokenLen + r.cmdLen;
+        if (r.bytes.size() > want)
+            return -1; // more than announced
+        if (r.bytes.size() == want) {
+            req.token = r.bytes.substr(0, r.tokenLen);
+            req.cmdLine = r.bytes.substr(r.tokenLen);
+            if (!plausible_token(req.token) || req.cmdLine.find('\0') != std::string::npos)
+                return -1;
+            req.fd = r.fd;
+            return 1;
+        }
+    }
+}
+
+// The listening socket and the thread that reads its requests, so that a peer that says
+// nothing, or connects again and again, never holds the window's thread. Requests that are whole
+// wait in a short queue until the front end takes them; a byte in the ready pipe stands for each.
+struct Listener {
+    int fd = -1;
+    std::string path;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    int stopPipe[2] = {-1, -1};
+    int readyPipe[2] = {-1, -1};
+    std::thread thread;
+    std::mutex lock;
+    std::deque<HandoverRequest> waiting; // under lock
+};
+
+Listener *listener = nullptr;
+
+std::size_t waiting_count(Listener &l)
+{
+    std::lock_guard<std::mutex> hold(l.lock);
+    return l.waiting.size();
+}
+
+void serve(Listener &l)
+{
+    std::vector<Reading> reading;
+    std::vector<pollfd> fds;
+    for (;;) {
+        fds.clear();
+        fds.push_back({l.stopPipe[0], POLLIN, 0});
+        fds.push_back({l.fd, POLLIN, 0});
+        Clock::time_point next = Clock::now() + std::chrono::hours(1);
+        for (const Reading &r : reading) {
+            fds.push_back({r.fd, POLLIN, 0});
+            next = std::min(next, r.deadline);
+        }
+        const int n = ::poll(fds.data(), fds.size(), reading.empty() ? -1 : ms_left(next));
+        if (n < 0 && errno != EINTR)
+            break;
+        if (fds[0].revents)
+            break;
+        // Connections read so far, in turn; those done or out of time leave the list.
+        const Clock::time_point now = Clock::now();
+        std::size_t keep = 0;
+        for (std::size_t i = 0; i < reading.size(); ++i) {
+            Reading &r = reading[i];
+            int state = 0;
+            HandoverRequest req;
+            if (n > 0 && fds[i + 2].revents)
+                state = read_some(r, req);
+            if (state == 0 && now >= r.deadline)
+                state = -1;
+            if (state == 1) {
+                std::lock_guard<std::mutex> hold(l.lock);
+                l.waiting.push_back(std::move(req));
+                [[maybe_unused]] ssize_t put = ::write(l.readyPipe[1], "r", 1);
+            } else if (state < 0) {
+                ::close(r.fd);
+            }
+            if (state == 0)
+                reading[keep++] = std::move(r);
+        }
+        reading.resize(keep);
+        if (n > 0 && fds[1].revents) {
+            // Every waiting connection is taken off the queue: the ones there is no room for
+            // are closed at once, so a second start is refused instead of kept hanging.
+            for (;;) {
+                const int c = ::accept4(l.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+                if (c < 0)
+                    break;
+                if (!peer_is_me(c) || reading.size() >= kMaxReading ||
+                    waiting_count(l) >= kMaxWaiting) {
+                    ::close(c);
+                    continue;
+                }
+                Reading r;
+                r.fd = c;
+                r.deadline = Clock::now() + std::chrono::milliseconds(kReadTimeoutMs);
+                reading.push_back(std::move(r));
+            }
+        }
+    }
+    for (Reading &r : reading)
+        ::close(r.fd);
+}
+
+void close_pair(int p[2])
+{
+    for (int i = 0; i < 2; ++i)
+        if (p[i] >= 0)
+            ::close(p[i]);
+    p[0] = p[1] = -1;
 }
 
 } // namespace
@@ -158,7 +292,7 @@ std::string handover_path(const std::string &folder)
 
 int handover_listen(void)
 {
-    if (listen_fd >= 0)
+    if (listener)
         return 1;
     const std::string path = handover_path(instance_lock_folder());
     sockaddr_un addr;
@@ -171,47 +305,51 @@ int handover_listen(void)
         if (!S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid() || ::unlink(path.c_str()) != 0)
             return 0;
     }
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return 0;
-    if (::bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) != 0 ||
-        ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 8) != 0 || ::stat(path.c_str(), &st) != 0) {
-        ::close(fd);
+    auto *l = new Listener;
+    l->fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    bool ok = l->fd >= 0 && ::pipe2(l->stopPipe, O_CLOEXEC) == 0 &&
+              ::pipe2(l->readyPipe, O_CLOEXEC | O_NONBLOCK) == 0;
+    if (ok && (::bind(l->fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) != 0 ||
+               ::chmod(path.c_str(), 0600) != 0 || ::listen(l->fd, 8) != 0 ||
+               ::stat(path.c_str(), &st) != 0))
+        ok = false;
+    if (ok) {
+        l->path = path;
+        l->dev = st.st_dev;
+        l->ino = st.st_ino;
+        try {
+            l->thread = std::thread(serve, std::ref(*l));
+        } catch (...) {
+            ok = false;
+        }
+    }
+    if (!ok) {
+        if (!l->path.empty())
+            ::unlink(l->path.c_str());
+        if (l->fd >= 0)
+            ::close(l->fd);
+        close_pair(l->stopPipe);
+        close_pair(l->readyPipe);
+        delete l;
         return 0;
     }
-    listen_fd = fd;
-    listen_path = path;
-    listen_dev = st.st_dev;
-    listen_ino = st.st_ino;
+    listener = l;
     return 1;
 }
 
-int handover_fd(void) { return listen_fd; }
+int handover_fd(void) { return listener ? listener->readyPipe[0] : -1; }
 
 int handover_accept(HandoverRequest &req)
 {
     req = HandoverRequest();
-    if (listen_fd < 0)
+    char mark;
+    if (!listener || ::read(listener->readyPipe[0], &mark, 1) != 1)
         return 0;
-    const int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0)
+    std::lock_guard<std::mutex> hold(listener->lock);
+    if (listener->waiting.empty())
         return 0;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kReadTimeoutMs);
-    std::size_t tokenLen = 0, cmdLen = 0;
-    bool ok = peer_is_me(fd) && read_header(fd, tokenLen, cmdLen, deadline);
-    if (ok) {
-        req.token.resize(tokenLen);
-        req.cmdLine.resize(cmdLen);
-        ok = read_exact(fd, req.token.data(), tokenLen, deadline) &&
-             read_exact(fd, req.cmdLine.data(), cmdLen, deadline) && plausible_token(req.token) &&
-             req.cmdLine.find('\0') == std::string::npos;
-    }
-    if (!ok) {
-        ::close(fd);
-        req = HandoverRequest();
-        return 0;
-    }
-    req.fd = fd;
+    req = std::move(listener->waiting.front());
+    listener->waiting.pop_front();
     return 1;
 }
 
@@ -219,24 +357,53 @@ void handover_answer(HandoverRequest &req)
 {
     if (req.fd < 0)
         return;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kReadTimeoutMs);
-    write_all(req.fd, "ok\n", 3, deadline);
+    // The peer has sent all and waits: three bytes go into the empty socket without waiting.
+    [[maybe_unused]] ssize_t put = ::send(req.fd, "ok\n", 3, MSG_NOSIGNAL | MSG_DONTWAIT);
     ::close(req.fd);
     req.fd = -1;
 }
 
 void handover_stop(void)
 {
-    if (listen_fd < 0)
+    if (!listener)
         return;
-    ::close(listen_fd);
-    listen_fd = -1;
+    Listener *l = listener;
+    listener = nullptr;
+    [[maybe_unused]] ssize_t put = ::write(l->stopPipe[1], "s", 1);
+    l->thread.join();
+    ::close(l->fd);
+    for (HandoverRequest &req : l->waiting)
+        ::close(req.fd);
+    close_pair(l->stopPipe);
+    close_pair(l->readyPipe);
     // Only the socket this process made: a later kavsh may have replaced it.
     struct stat st;
-    if (::lstat(listen_path.c_str(), &st) == 0 && st.st_dev == listen_dev && st.st_ino == listen_ino)
-        ::unlink(listen_path.c_str());
-    listen_path.clear();
+    if (::lstat(l->path.c_str(), &st) == 0 && st.st_dev == l->dev && st.st_ino == l->ino)
+        ::unlink(l->path.c_str());
+    delete l;
 }
+
+namespace {
+
+// Connects fd to addr before the deadline: a listener whose queue is full is asked again.
+bool connect_by(int fd, const sockaddr_un &addr, Clock::time_point deadline)
+{
+    for (;;) {
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0)
+            return true;
+        if (errno == EINPROGRESS) {
+            int err = 0;
+            socklen_t len = sizeof err;
+            return wait_for(fd, POLLOUT, deadline) &&
+                   ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+        }
+        if ((errno != EAGAIN && errno != EINTR) || ms_left(deadline) == 0)
+            return false;
+        ::poll(nullptr, 0, std::min(20, ms_left(deadline)));
+    }
+}
+
+} // namespace
 
 int handover_send_to(const std::string &path, const std::string &cmdLine, const std::string &token,
                      int timeoutMs)
@@ -247,12 +414,14 @@ int handover_send_to(const std::string &path, const std::string &cmdLine, const 
     if (!make_address(path, addr) || ::lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) ||
         st.st_uid != ::geteuid() || cmdLine.size() > kMaxCmdLine || token.size() > kMaxToken)
         return 0;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // One deadline for the connection and the answer: a listener that never takes it off its
+    // queue holds this start no longer than one that never answers.
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return 0;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     int answered = 0;
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0 && peer_is_me(fd)) {
+    if (connect_by(fd, addr, deadline) && peer_is_me(fd)) {
         // A token that is no token goes as none, so the request stays well-formed.
         const std::string sentToken = plausible_token(token) ? token : std::string();
         char header[kMaxHeader];

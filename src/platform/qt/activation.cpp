@@ -69,18 +69,22 @@ QByteArray startup_remove_message(const std::string &id)
     return out;
 }
 
-void use_activation_token(QWidget *w, const std::string &token)
+void activate_with_token(QWidget *w, const std::string &token)
 {
-    (void)w;
     const QString platform = QGuiApplication::platformName();
     if (platform.startsWith(QLatin1String("wayland"))) {
-        // Qt's Wayland plugin activates with the token it finds here, and uses it up.
+        // Qt's Wayland plugin activates with the token it finds here; it takes it out only where
+        // the compositor offers activation.
         qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(token));
-    } else if (platform == QLatin1String("xcb")) {
+        w->activateWindow();
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+        return;
+    }
 #ifdef KAVSH_HAVE_XCB
+    if (platform == QLatin1String("xcb"))
         send_startup_message(startup_remove_message(token));
 #endif
-    }
+    w->activateWindow();
 }
 
 } // namespace kavsh_qt

@@ -9,9 +9,10 @@ class QWidget;
 
 namespace kavsh_qt {
 
-// Hands token to the desktop before the window w asks to be activated: on Wayland as the
-// activation token, on X as the startup notification to end.
-void use_activation_token(QWidget *w, const std::string &token);
+// Asks for the window w to be activated with token: on Wayland as the activation token (put into
+// the environment for Qt's activation only, and taken out again whether or not the compositor
+// used it, so no program started later inherits it), on X ending its startup notification.
+void activate_with_token(QWidget *w, const std::string &token);
 
 // The X startup notification message that ends the launch with that ID: "remove: ID=..." with
 // blanks, quotes and backslashes escaped as the protocol asks.

@@ -7,6 +7,7 @@
 #include "platform/qt/display_check.h"
 #include "platform/qt/qt_frontend.h"
 #include "platform/qt/session.h"
+#include "platform/qt/session_bus.h"
 #include "platform/qt/startup_speed.h"
 #include "platform/qt/widgets.h"
 
@@ -48,7 +49,11 @@ int run_desktop(int argc, char **argv, void (*firstShown)(QWidget *window))
     QApplication::setApplicationName(QStringLiteral("kavsh"));
     QApplication::setDesktopFileName(QStringLiteral("io.github.kavsh.kavsh"));
     before_application();
+    before_toolkit_bus();
+    begin_toolkit_start();
     QApplication app(qtArgc, qtArgv);
+    end_toolkit_start();
+    after_toolkit_bus();
     after_application();
     release_display_probe();
     QApplication::setQuitOnLastWindowClosed(false);

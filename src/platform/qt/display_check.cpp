@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -271,6 +273,59 @@ DisplayChoice choose_display()
         choice.message = message("no display could be opened");
     }
     return choice;
+}
+
+namespace {
+
+QtMessageHandler g_before_start = nullptr;
+int g_real_stderr = -1; // standard error while Qt's start writes into a file of its own
+
+void on_start_message(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtFatalMsg) {
+        if (g_real_stderr >= 0)
+            ::dup2(g_real_stderr, 2);
+        std::fprintf(stderr, "%s\n", message("the display refused the connection").c_str());
+        std::fflush(nullptr);
+        ::_exit(1);
+    }
+    if (g_before_start)
+        g_before_start(type, context, text);
+}
+
+} // namespace
+
+void begin_toolkit_start()
+{
+    g_before_start = qInstallMessageHandler(on_start_message);
+    // Qt's messages and those of the X library it opens the display with ("Maximum number of
+    // clients reached") go into a file until it is known whether Qt opened the display.
+    const int held = ::memfd_create("kavsh-toolkit-start", MFD_CLOEXEC);
+    g_real_stderr = held >= 0 ? ::fcntl(2, F_DUPFD_CLOEXEC, 3) : -1;
+    if (g_real_stderr >= 0)
+        ::dup2(held, 2);
+    if (held >= 0)
+        ::close(held);
+}
+
+void end_toolkit_start()
+{
+    qInstallMessageHandler(g_before_start);
+    if (g_real_stderr < 0)
+        return;
+    // What was held goes to standard error now.
+    const off_t size = ::lseek(2, 0, SEEK_CUR);
+    char buf[4096];
+    for (off_t at = 0; at < size;) {
+        const ssize_t n = ::pread(2, buf, sizeof buf, at);
+        if (n <= 0)
+            break;
+        [[maybe_unused]] ssize_t put = ::write(g_real_stderr, buf, std::size_t(n));
+        at += n;
+    }
+    ::dup2(g_real_stderr, 2);
+    ::close(g_real_stderr);
+    g_real_stderr = -1;
 }
 
 void release_display_probe()

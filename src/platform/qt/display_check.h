@@ -23,6 +23,13 @@ struct DisplayChoice {
 // answers. Each display is asked over its socket with a short timeout.
 DisplayChoice choose_display();
 
+// Around QApplication's construction: should Qt still fail to open the display the check found
+// (an X server with no client slot left for it), kavsh ends with its one line and exit status 1
+// instead of Qt's abort. What is written to standard error meanwhile (Qt's messages, the X
+// library's) is held back, and passed on at the end when Qt did open the display.
+void begin_toolkit_start();
+void end_toolkit_start();
+
 // Closes the X connection choose_display() keeps open while Qt opens its own (an X server
 // whose last client leaves resets itself, and Qt would wait for that); call once Qt has one.
 void release_display_probe();

@@ -2,6 +2,7 @@
 
 #include "platform/loader/loader.h"
 #include "platform/qt/boxes.h"
+#include "platform/loader/spawn.h"
 #include "resource.h"
 
 #include <QCoreApplication>
@@ -80,7 +81,7 @@ pid_t start_opener(const std::string &opener, const QUrl &url)
     posix_spawn_file_actions_addclosefrom_np(&files, 3);
     sigset_t none, all;
     sigemptyset(&none);
-    sigfillset(&all);
+    every_signal(&all);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &all);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);

@@ -20,7 +20,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <deque>
 
 namespace kavsh_qt {
 namespace {
@@ -188,10 +187,11 @@ void bring_forward(QWidget *w, const std::string &token)
 {
     if (w->isMinimized())
         w->showNormal();
-    if (!token.empty())
-        use_activation_token(w, token);
     w->raise();
-    w->activateWindow();
+    if (token.empty())
+        w->activateWindow();
+    else
+        activate_with_token(w, token);
 }
 
 // A text or the language may have changed what the controls of hwnd's dialog are called; the
@@ -276,39 +276,40 @@ void window_changed(HWND hwnd, WindowChange what)
     }
 }
 
-// Hand-overs read from the socket, waiting while a modal box or dialog is open: the program is
-// inside that box and takes a new source only once it has returned.
-std::deque<HandoverRequest> g_handovers;
+// Hand-overs are taken only while no modal box or dialog is open: the program is inside that box
+// and takes a new source once it has returned. Until then they wait in the listener, which keeps
+// only a few; the socket is not watched meanwhile, and one timer looks again.
+QSocketNotifier *g_handoverNotifier = nullptr;
+bool g_handoverRetry = false;
 
 void take_handovers()
 {
-    while (!g_handovers.empty() && !QApplication::activeModalWidget()) {
-        HandoverRequest req = std::move(g_handovers.front());
-        g_handovers.pop_front();
+    g_handoverRetry = false;
+    HandoverRequest req;
+    while (!QApplication::activeModalWidget() && handover_accept(req)) {
         ws_hand_over(req.cmdLine, req.token);
         handover_answer(req);
     }
-    if (!g_handovers.empty())
+    const bool held = QApplication::activeModalWidget() != nullptr;
+    if (g_handoverNotifier)
+        g_handoverNotifier->setEnabled(!held);
+    if (held && !g_handoverRetry) {
+        g_handoverRetry = true;
         QTimer::singleShot(100, qApp, take_handovers);
+    }
 }
 
-// Watches the hand-over socket from Qt's event loop once the program listens on it.
+// Watches the hand-over listener from Qt's event loop once the program listens.
 void watch_handovers()
 {
-    static QSocketNotifier *notifier = nullptr;
-    if (notifier && notifier->socket() != qintptr(handover_fd())) {
-        delete notifier; // a later run of the program listens anew
-        notifier = nullptr;
+    if (g_handoverNotifier && g_handoverNotifier->socket() != qintptr(handover_fd())) {
+        delete g_handoverNotifier; // a later run of the program listens anew
+        g_handoverNotifier = nullptr;
     }
-    if (notifier || handover_fd() < 0)
+    if (g_handoverNotifier || handover_fd() < 0)
         return;
-    notifier = new QSocketNotifier(qintptr(handover_fd()), QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
-        HandoverRequest req;
-        while (handover_accept(req))
-            g_handovers.push_back(std::move(req));
-        take_handovers();
-    });
+    g_handoverNotifier = new QSocketNotifier(qintptr(handover_fd()), QSocketNotifier::Read, qApp);
+    QObject::connect(g_handoverNotifier, &QSocketNotifier::activated, qApp, take_handovers);
 }
 
 bool wait_for_input()

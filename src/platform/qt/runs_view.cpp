@@ -54,7 +54,7 @@ QString tr2(bool de, unsigned id)
 QString base_name(const std::string &path)
 {
     std::size_t slash = path.rfind('/');
-    return printable_output(slash == std::string::npos ? path : path.substr(slash + 1));
+    return printable_name(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 // "kav386: manual.k": the program and the file it was given (its last word).
@@ -249,13 +249,13 @@ private:
             details_->clear();
             return;
         }
-        QString text = tr2(de, IDS_RUN_COMMAND_LINE) + printable_output(r->cmdLine) +
-                       "\n" + tr2(de, IDS_RUN_FOLDER) + printable_output(r->cwd) + "\n" +
+        QString text = tr2(de, IDS_RUN_COMMAND_LINE) + printable_name(r->cmdLine) +
+                       "\n" + tr2(de, IDS_RUN_FOLDER) + printable_name(r->cwd) + "\n" +
                        state_text(*r, de) + "\n";
         if (carries_hint(*r, runs_))
             text += QString::fromStdString(loader_failed_start_hint()) + "\n";
         if (!r->outputFile.empty() && !r->output.empty())
-            text += tr2(de, IDS_RUN_OUTPUT_IN) + printable_output(r->outputFile) + "\n";
+            text += tr2(de, IDS_RUN_OUTPUT_IN) + printable_name(r->outputFile) + "\n";
         if (!r->captured && r->state != RunState::NotStarted)
             text += tr2(de, IDS_RUN_NOT_KEPT);
         text += "\n" + printable_output(r->output);
@@ -419,7 +419,7 @@ private:
                                      ? " — " + QString::fromStdString(hint)
                                      : QString();
             text_->setLine(head, tail);
-            text_->setToolTip(head + tail + "\n" + printable_output(latest.cmdLine));
+            text_->setToolTip(head + tail + "\n" + printable_name(latest.cmdLine));
             QPalette p = text_->palette();
             p.setColor(QPalette::WindowText, failed(latest) ? error_colour()
                                                             : palette().color(QPalette::WindowText));
@@ -445,8 +445,9 @@ private:
                 window()->isActiveWindow())
                 continue;
             QApplication::alert(window());
+            // Notification servers may read the body as markup: a name's "&" or "<i>" is text.
             send_notification(tr2(de, IDS_RUN_FAILED_NOTICE),
-                              run_title(r) + " — " + state_text(r, de));
+                              (run_title(r) + " — " + state_text(r, de)).toHtmlEscaped());
         }
         ended_.swap(ended); // only the runs still listed, so the set stays small
     }
@@ -515,7 +516,13 @@ QString status_line_shown(const QWidget *dialogWindow)
 
 QString printable_output(const std::string &bytes)
 {
-    const QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    return printable(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+}
+
+QString printable_name(const std::string &bytes) { return printable(readable_text(bytes)); }
+
+QString printable(const QString &text)
+{
     QString out;
     out.reserve(text.size());
     for (QChar c : text) {

@@ -8,7 +8,8 @@
 // "could not start: not a program"), a failure in the error colour, and a button that opens the
 // runs window. The runs window (modeless, one instance) lists the recent runs newest first and
 // shows the selected run's command line, folder and output as selectable text; control
-// characters and bytes that are no UTF-8 are shown as visible symbols, never acted on. The record
+// characters are shown as visible symbols, never acted on, and names keep every byte readable
+// as the main window shows them. The record
 // is polled a few times a second on the dialog's thread, so nothing crosses threads. Texts follow
 // the interface language, which the line reads from the dialog's Language button. After a start
 // that failed, the line adds the program's hint of what to do (SetFailedStartHint).
@@ -33,5 +34,10 @@ QString status_line_shown(const QWidget *dialogWindow);
 // line break and tab their visible symbols (U+2400 ...), so nothing reaches the screen as a
 // terminal or layout control.
 QString printable_output(const std::string &bytes);
+// A name (a program, a file, a folder) as safe text: shown as the main window shows names (each
+// byte that is no UTF-8 as its Windows-1252 character), control characters as in printable_output.
+QString printable_name(const std::string &bytes);
+// The text with control characters as visible symbols (as printable_output does).
+QString printable(const QString &text);
 
 } // namespace kavsh_qt

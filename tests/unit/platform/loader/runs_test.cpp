@@ -158,7 +158,7 @@ TEST(RunLine, TimesAndHostileTexts)
     r.state = RunState::Exited;
     r.pid = 7;
     std::string line = run_json_line(r, "");
-    EXPECT_EQ(line.find("{\"program\":\"a\\\"b\\\\c\\u000a\\u001b[2J\xef\xbf\xbd\xc3\xa4\""), 0u)
+    EXPECT_EQ(line.find("{\"program\":\"a\\\"b\\\\c\\u000a\\u001b[2J\\udcff\xc3\xa4\""), 0u)
         << line;
     std::size_t at = line.find("\"started\":\"");
     ASSERT_NE(at, std::string::npos);
@@ -260,7 +260,8 @@ TEST_F(Runs, UnreadableRecordIsLeftAsItIs)
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
-// A started program gets no blocked and no ignored signal of kavsh's, and a session of its own.
+// A started program gets no blocked and no ignored signal of kavsh's, /dev/null as its input,
+// and a session of its own.
 TEST_F(Runs, ChildHasItsOwnSessionAndNoSignalMaskOfOurs)
 {
     sigset_t block, old;
@@ -271,15 +272,26 @@ TEST_F(Runs, ChildHasItsOwnSessionAndNoSignalMaskOfOurs)
     void (*oldPipe)(int) = std::signal(SIGPIPE, SIG_IGN);
     RunInfo r = run("grep -E \"^Sig(Blk|Ign)\" /proc/self/status");
     RunInfo stat = run("cat /proc/self/stat");
+    // kavsh's own input a pipe, as a terminal would be.
+    int in[2];
+    ASSERT_EQ(::pipe(in), 0);
+    const int savedIn = ::dup(0);
+    ::dup2(in[0], 0);
+    RunInfo input = run("readlink /proc/self/fd/0");
+    ::dup2(savedIn, 0);
+    for (int fd : {savedIn, in[0], in[1]})
+        ::close(fd);
     std::signal(SIGPIPE, oldPipe);
     ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
 
-    // Signals 32 and 33 belong to the C library, which keeps them as it likes.
+    // Every signal, 32 and 33 too (which a spawn resetting only sigfillset's leaves ignored).
     unsigned long long blocked = 1, ignored = 1;
     ASSERT_EQ(std::sscanf(r.output.c_str(), "SigBlk: %llx SigIgn: %llx", &blocked, &ignored), 2)
         << r.output;
-    EXPECT_EQ(blocked & 0x7fffffffULL, 0u) << r.output;
-    EXPECT_EQ(ignored & 0x7fffffffULL, 0u) << r.output;
+    EXPECT_EQ(blocked, 0u) << r.output;
+    EXPECT_EQ(ignored, 0u) << r.output;
+    // Standard input is /dev/null, never kavsh's terminal.
+    EXPECT_EQ(input.output, "/dev/null\n");
     // "pid (comm) state ppid pgrp session ...": the session is its own.
     std::istringstream fields(stat.output.substr(stat.output.rfind(')') + 2));
     std::string state, ppid, pgrp, session;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstddef>
@@ -366,7 +367,8 @@ struct Xvfb {
     pid_t pid = -1;
     std::string display;
 
-    bool start()
+    // maxClients: the server's client limit ("" for its default).
+    bool start(const std::string &maxClients = "")
     {
         int p[2];
         if (pipe(p) != 0)
@@ -378,6 +380,9 @@ struct Xvfb {
             dup2(devnull, 1);
             dup2(devnull, 2);
             const std::string fd = std::to_string(p[1]);
+            if (!maxClients.empty())
+                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+                       "tcp", "-maxclients", maxClients.c_str(), (char *)nullptr);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
                    "tcp", (char *)nullptr);
             _exit(127);
@@ -589,6 +594,109 @@ TEST(RealDisplay, SecondStartHandsItsNameToTheRunningWindowOnWayland)
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         return locked;
     });
+}
+
+// An X client that only holds a slot: connected to display's file socket, its setup accepted.
+int hold_x_slot(const std::string &display)
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "/tmp/.X11-unix/X%s", display.c_str() + 1);
+    const unsigned char setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    unsigned char answer = 0;
+    pollfd p{fd, POLLIN, 0};
+    if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
+        write(fd, setup, sizeof setup) != ssize_t(sizeof setup) || poll(&p, 1, 5000) != 1 ||
+        read(fd, &answer, 1) != 1 || answer != 1) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// An X server with one client slot left: the check takes it, and Qt is refused. kavsh ends with
+// its one line and exit status 1, never with Qt's abort.
+TEST(RealDisplay, AnXServerWithOneSlotLeftGivesOneLine)
+{
+    if (!on_path("Xvfb"))
+        GTEST_SKIP() << "needs Xvfb";
+    Xvfb xvfb;
+    if (!xvfb.start("64"))
+        GTEST_SKIP() << "Xvfb did not start";
+    std::vector<int> held;
+    for (int fd; held.size() < 200 && (fd = hold_x_slot(xvfb.display)) >= 0;)
+        held.push_back(fd);
+    ASSERT_GT(held.size(), 1u);
+    ASSERT_LT(held.size(), 200u) << "the server took every client";
+    close(held.back());
+    held.pop_back();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Env env = private_env(qt_test::fresh_dir("config"), runtime_dir());
+    env["DISPLAY"] = xvfb.display;
+    env["QT_QPA_PLATFORM"] = std::nullopt;
+    env["WAYLAND_DISPLAY"] = std::nullopt;
+    Child c = spawn({KAVSH_PROGRAM}, env);
+    ASSERT_GT(c.pid, 0);
+    const int status = wait_for(c.pid, std::chrono::seconds(20));
+    const std::string err = read_all(c.err);
+    for (int fd : held)
+        close(fd);
+    ASSERT_NE(status, -1) << "kavsh hung: " << err;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal (an abort?): " << err;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(err.find("kavsh: no graphical desktop found"), std::string::npos) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "exactly one line: " << err;
+}
+
+// The processes whose environment holds the entry mark (a started kavsh's own config folder:
+// its children's) and whose name is one of names.
+std::vector<std::string> processes_with(const std::string &mark, const std::vector<std::string> &names)
+{
+    std::vector<std::string> found;
+    std::istringstream pids(run_capture("ls /proc | grep -E '^[0-9]+$'"));
+    for (std::string pid; std::getline(pids, pid);) {
+        std::string comm = slurp("/proc/" + pid + "/comm");
+        while (!comm.empty() && comm.back() == '\n')
+            comm.pop_back();
+        if (std::find(names.begin(), names.end(), comm) == names.end())
+            continue;
+        const std::string env = slurp("/proc/" + pid + "/environ");
+        std::size_t at = 0;
+        for (std::size_t end; (end = env.find('\0', at)) != std::string::npos; at = end + 1)
+            if (env.compare(at, end - at, mark) == 0)
+                found.push_back(pid + " " + comm);
+    }
+    return found;
+}
+
+// Without a session bus on X, kavsh starts none: no dbus-launch, no dbus-daemon left behind.
+TEST(RealDisplay, NoSessionBusIsStartedWhereThereIsNone)
+{
+    if (!on_path("Xvfb") || !on_path("xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    Xvfb xvfb;
+    if (!xvfb.start())
+        GTEST_SKIP() << "Xvfb did not start";
+    const std::string config = qt_test::fresh_dir("config");
+    Env env = private_env(config, runtime_dir());
+    env["DISPLAY"] = xvfb.display;
+    env["QT_QPA_PLATFORM"] = std::nullopt;
+    env["WAYLAND_DISPLAY"] = std::nullopt;
+    env["DBUS_SESSION_BUS_ADDRESS"] = std::nullopt;
+    Child c = spawn({KAVSH_PROGRAM}, env);
+    ASSERT_GT(c.pid, 0);
+    const bool shown = !kavsh_window(xvfb.display).empty();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(c.pid, SIGTERM);
+    const int status = wait_for(c.pid, std::chrono::seconds(20));
+    const std::string err = read_all(c.err);
+    const std::vector<std::string> left = processes_with("XDG_CONFIG_HOME=" + config, {"dbus-launch", "dbus-daemon"});
+    for (const std::string &p : left)
+        kill(std::atoi(p.c_str()), SIGTERM);
+    ASSERT_TRUE(shown) << err;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+    EXPECT_TRUE(left.empty()) << "left running: " << testing::PrintToString(left);
 }
 
 // The X server dies under the running window: the session end saves, then one line and exit 1.

@@ -283,6 +283,26 @@ TEST(Notification, FailedConverterRunWhileTheWindowIsInactive)
         EXPECT_TRUE(QTest::qWaitFor([&] { return !service.told.isEmpty(); }, 5000));
         EXPECT_EQ(service.told,
                   QStringList{QString::fromUtf8("KAV run failed | sh: manual.k — failed: exit code 3")});
+        // A run ended by a signal failed: told, and in the error colour.
+        SetRunDestination("killed.htm");
+        ASSERT_GE(WinExec("/bin/sh -c \"kill -KILL $$\" killed.k", SW_SHOW), 32u);
+        // A name that would be markup is told as text.
+        SetRunDestination("markup.htm");
+        ASSERT_GE(WinExec("/bin/sh -c \"exit 4\" \"a&b <i>.k\"", SW_SHOW), 32u);
+        SetRunDestination(nullptr);
+        ASSERT_EQ(loader_wait_started(5000), 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return service.told.size() >= 3; }, 5000));
+        EXPECT_EQ(service.told.mid(1),
+                  (QStringList{QString::fromUtf8("KAV run failed | sh: killed.k — failed: signal KILL"),
+                               QString::fromUtf8("KAV run failed | sh: a&amp;b &lt;i&gt;.k — failed: exit code 4")}));
+        // Later changes of the record tell nothing of the failures already told.
+        ASSERT_GE(WinExec("/bin/sh -c \"kill -KILL $$\" tool.k", SW_SHOW), 32u);
+        ASSERT_TRUE(status_reads(QString::fromUtf8("sh: tool.k — failed: signal KILL")));
+        EXPECT_EQ(status_text()->palette().color(QPalette::WindowText), QColor(0xb0, 0x00, 0x00));
+        ASSERT_GE(WinExec("/bin/sh -c \"exit 0\" later.k", SW_SHOW), 32u);
+        ASSERT_TRUE(QTest::qWaitFor([] { return status_text()->text().startsWith("sh: later.k — finished"); }, 5000));
+        QTest::qWait(600);
+        EXPECT_EQ(service.told.size(), 3) << service.told.join('\n').toStdString();
     });
     bus.unregisterService("org.freedesktop.Notifications");
     QDBusConnection::disconnectFromBus("kavsh-test-service");
@@ -291,6 +311,31 @@ TEST(Notification, FailedConverterRunWhileTheWindowIsInactive)
         kill(daemonPid, SIGTERM);
 }
 #endif
+
+// A name that is no UTF-8 reads in the status line and the runs window as in the main window.
+TEST(RunsWindow, NamesThatAreNoUtf8ShowAsTheMainWindowShowsThem)
+{
+    StateHome state;
+    qt_test::run_kavsh([] {
+        QWidget *dlg = dialog_window();
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_GE(WinExec("/bin/sh -c \"exit 0\" caf\xe9\x80.k", SW_SHOW), 32u);
+        ASSERT_EQ(loader_wait_started(5000), 1);
+        EXPECT_TRUE(QTest::qWaitFor([] {
+            return status_text()->text().startsWith(QString::fromUtf8("sh: café€.k — finished"));
+        }, 5000)) << status_text()->text().toStdString();
+        qt_test::click(dlg->findChild<QPushButton *>("kavsh-status-runs"));
+        QWidget *w = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (w = runs_window()) != nullptr; }, 5000));
+        auto *list = w->findChild<QTreeWidget *>("kavsh-runs-list");
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->topLevelItem(0)->text(2), QString::fromUtf8("café€.k"));
+        const QString shown = w->findChild<QPlainTextEdit *>("kavsh-run-details")->toPlainText();
+        EXPECT_TRUE(shown.contains(QString::fromUtf8("Command line: /bin/sh -c \"exit 0\" café€.k\n")))
+            << shown.toStdString();
+        w->close();
+    });
+}
 
 TEST(RunOutput, ControlCharactersBecomeSymbols)
 {
