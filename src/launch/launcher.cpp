@@ -9,6 +9,8 @@
 
 static const char CAPTION[] = "KAV Shell";
 
+static_assert(NAME_SIZE == 4096 && CMDLINE_SIZE == 32768, "the refusals below name these limits");
+
 // The loader's error codes below 32 and their texts; the same German texts in both languages.
 static const char *const launch_errors[32] = {
     "Zuwenig freier Speicher.",
@@ -116,7 +118,7 @@ void alert_dest_missing(HWND hWnd)
 // Formats the frame of the current language with name and shows it as a warning.
 static void alert_with_name(HWND hWnd, const char *german, const char *english, const char *name)
 {
-    char msg[768];
+    char msg[NAME_SIZE + 256];
     text_format(msg, sizeof msg, guilang == 0 ? german : english, name);
     alert_warning(hWnd, msg);
 }
@@ -134,8 +136,8 @@ void alert_name_too_long(HWND hWnd, const char *name)
 
 void alert_field_too_long(HWND hWnd, const char *name)
 {
-    alert_with_name(hWnd, "Dieser Dateiname ist länger als 127 Zeichen, nichts wurde gestartet:\n%s",
-                    "This file name is longer than 127 characters, nothing was started:\n%s", name);
+    alert_with_name(hWnd, "Dieser Dateiname ist länger als 4095 Bytes, nichts wurde gestartet:\n%s",
+                    "This file name is longer than 4095 bytes, nothing was started:\n%s", name);
 }
 
 void alert_derived_too_long(HWND hWnd)
@@ -177,9 +179,9 @@ void alert_launch_stop(HWND hWnd, int stop, const char *culprit)
 
 void alert_command_too_long(HWND hWnd)
 {
-    alert_warning(hWnd, guilang == 0 ? "Die Kommandozeile wäre länger als 255 Zeichen.\n"
+    alert_warning(hWnd, guilang == 0 ? "Die Kommandozeile wäre länger als 32767 Bytes.\n"
                                        "Es wurde nichts gestartet."
-                                     : "The command line would be longer than 255 characters.\n"
+                                     : "The command line would be longer than 32767 bytes.\n"
                                        "Nothing was started.");
 }
 

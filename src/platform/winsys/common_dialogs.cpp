@@ -27,6 +27,14 @@ bool is_file(const std::string &path)
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+// A regular file the user may execute (for root: one with an execute bit).
+bool is_program(const std::string &path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+}
+
 std::string current_directory()
 {
     char buf[PATH_MAX];
@@ -210,10 +218,14 @@ BOOL GetOpenFileName(OPENFILENAME *ofn)
         // In the interface's language, as the box's own buttons are.
         const bool german = ws_ui_german();
         std::string problem;
-        if ((req.flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !is_directory(folder_of(path)))
+        const DWORD mustExist = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_PROGRAMMUSTEXIST;
+        if ((req.flags & mustExist) && !is_directory(folder_of(path)))
             problem = (german ? "Ordner nicht gefunden:\n" : "Folder not found:\n") + folder_of(path);
-        else if ((req.flags & OFN_FILEMUSTEXIST) && !is_file(path))
+        else if ((req.flags & (OFN_FILEMUSTEXIST | OFN_PROGRAMMUSTEXIST)) && !is_file(path))
             problem = (german ? "Datei nicht gefunden:\n" : "File not found:\n") + path;
+        else if ((req.flags & OFN_PROGRAMMUSTEXIST) && !is_program(path))
+            problem = (german ? "Diese Datei ist kein Programm, das Sie ausführen dürfen:\n"
+                              : "This file is no program you may run:\n") + path;
         if (problem.empty())
             break;
         MessageBox(req.owner, problem.c_str(), req.title.c_str(), MB_OK | MB_ICONEXCLAMATION);

@@ -77,7 +77,7 @@ TEST(Fsplit, LongNamesKeepEveryByte)
     EXPECT_EQ(suffix, dotted);
     EXPECT_STREQ(filename, "");
 
-    // Longer input is split as its first 511 bytes.
+    // Longer input is split as its first SPLIT_INPUT_MAX bytes.
     std::string over = "X:" + std::string(600, 'n');
     fsplit(over.c_str(), drive, path, filename, suffix);
     EXPECT_STREQ(drive, "X:");
