@@ -7,7 +7,9 @@
 #pragma once
 
 enum {
-    PROGRAM_SIZE = 129, // program, editor and option fields, terminator included
+    // Program, editor and option fields, terminator included: a name of the system's longest,
+    // and the byte by which the profile's reader tells a longer value from one that fits.
+    PROGRAM_SIZE = 4097,
     SWITCH_SIZE = 17    // suffix and switch fields, terminator included
 };
 

@@ -19,9 +19,9 @@
 #include <cstddef>
 
 enum {
-    OPTION_SIZE = 1024,  // option string, terminator included
-    ARGS_SIZE = 256,     // converter arguments, launch arguments, tool arguments
-    CMDLINE_SIZE = 256,  // command line handed to the loader
+    OPTION_SIZE = 16384, // option string, terminator included: three symbols of the longest
+    ARGS_SIZE = 32768,   // converter arguments, launch arguments, tool arguments
+    CMDLINE_SIZE = 32768, // command line handed to the loader: 32 KiB, terminator included
 };
 
 // 1 when name can be passed as one word of a command line (it holds no double quote), else 0.

@@ -1,10 +1,10 @@
 // The working state: the values that mirror the main dialog.
 //
-// Module-level, static for the whole run, read and written by name. Text fields hold at most
-// 127 characters and the terminator; flags hold 0 or 1.
+// Module-level, static for the whole run, read and written by name. Text fields hold what a
+// file name may hold on this system, 4,095 bytes, and the terminator; flags hold 0 or 1.
 #pragma once
 
-enum { NAME_SIZE = 128 };  // file names and symbols, terminator included
+enum { NAME_SIZE = 4096 };  // file names and symbols, terminator included (PATH_MAX)
 
 extern char fsource[NAME_SIZE], fdest[NAME_SIZE], fparam[NAME_SIZE], fresult[NAME_SIZE];
 extern char flog[NAME_SIZE], fhyp[NAME_SIZE], ftree[NAME_SIZE];

@@ -63,7 +63,7 @@ void button_program(const TOOL_BUTTON *b, char (&prg)[PROGRAM_SIZE])
     text_copy(prg, fc.*(b->program));
 }
 
-void button_file(const TOOL_BUTTON *b, char (&file)[256])
+void button_file(const TOOL_BUTTON *b, char (&file)[NAME_SIZE])
 {
     file[0] = '\0';
     switch (b->file) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "config/config.h"
+#include "core/state.h"
 #include "platform/win.h"
 
 // The file a press works on: a working-state name.
@@ -48,7 +49,7 @@ void button_program(const TOOL_BUTTON *b, char (&prg)[PROGRAM_SIZE]);
 // The file a press of b would work on now ("" when it would start nothing: no name, or a
 // companion file whose box is off). The parameter and final names are derived for the look only:
 // the working state stays as it was.
-void button_file(const TOOL_BUTTON *b, char (&file)[256]);
+void button_file(const TOOL_BUTTON *b, char (&file)[NAME_SIZE]);
 
 // Lets the user choose b's program with its picker, keeps it (marked for saving) and refreshes
 // the captions. 1 when one was chosen, 0 after a cancel or a refusal (nothing changed).

@@ -7,6 +7,7 @@
 #include "launch/buttons.h"
 #include "launch/dest_folder.h"
 #include "launch/fields.h"
+#include "launch/launcher.h"
 #include "launch/plan.h"
 #include "platform/kavsh.h"
 #include "resource.h"
@@ -15,7 +16,7 @@
 // 1: start it.
 static int ask_second_run(HWND hDlg)
 {
-    char frame[256], msg[512];
+    char frame[256], msg[NAME_SIZE + 256];
     load_text(IDS_SECOND_RUN, frame, sizeof frame);
     text_format(msg, sizeof msg, frame, fdest);
     return MessageBox(hDlg, msg, "KAV Shell", MB_ICONQUESTION | MB_YESNO) == IDYES;
@@ -25,22 +26,28 @@ void run_converter(HWND hDlg)
 {
     // Both fields are read and the parameter and final names refreshed before any check, so a
     // refused run still shows them for the destination typed. A name too long for its field is
-    // refused with one warning, the source's first.
+    // refused with one warning, the source's first. A destination still derived from another
+    // source follows this one first: the converter never writes another document's result.
     int fits = read_name_field(hDlg, IDC_SOURCE, fsource);
     if (fits)
         fits = read_name_field(hDlg, IDC_DEST, fdest);
     else
-        GetDlgItemText(hDlg, IDC_DEST, fdest, NAME_SIZE);
+        take_name_field(hDlg, IDC_DEST, fdest);
+    if (fits)
+        fits = follow_source(hDlg, 1);
     adjust_param(hDlg);
     adjust_result(hDlg);
     if (!fits)
         return;
 
-    // Refusals that need nothing but the two names come before anything is asked or created.
+    // Refusals come before anything is asked or created: those that need nothing but the two
+    // names, and a command line that could not be built (too long, say), so that a refused run
+    // creates no folder.
     const TOOL_BUTTON *b = find_tool_button(IDC_CONVERT);
     BUTTON_PLAN plan;
     plan_button(b, &plan);
-    if (!plan.reached_program) {
+    if (!plan.reached_program ||
+        (plan.refusal != LAUNCH_OK && plan.refusal != LAUNCH_NO_PROGRAM)) {
         plan_warning(hDlg, b, &plan);
         return;
     }

@@ -3,11 +3,14 @@
 
 #include "core/cmdline.h"
 #include "core/lang.h"
+#include "core/state.h"
 #include "core/text.h"
 #include "platform/kavsh.h"
 #include "resource.h"
 
 static const char CAPTION[] = "KAV Shell";
+
+static_assert(NAME_SIZE == 4096 && CMDLINE_SIZE == 32768, "the refusals name these limits");
 
 enum { LOADER_FILE_NOT_FOUND_CODE = 2 };
 
@@ -104,7 +107,7 @@ void alert_dest_missing(HWND hWnd)
 // Formats the frame id of the current language with name and shows it as a warning.
 static void alert_with_name(HWND hWnd, UINT id, const char *name)
 {
-    char frame[128], msg[768];
+    char frame[128], msg[NAME_SIZE + 256];
     load_text(id, frame, sizeof frame);
     text_format(msg, sizeof msg, frame, name);
     alert_warning(hWnd, msg);

@@ -48,5 +48,5 @@ int name_passes(HWND hWnd, const char *name);
 void alert_name_too_long(HWND hWnd, const char *name); // a chosen name longer than its field
 void alert_derived_too_long(HWND hWnd);                // a derived name would not fit
 void alert_field_too_long(HWND hWnd, const char *name); // a typed name longer than its field
-void alert_command_too_long(HWND hWnd);                // command line over 255 characters
+void alert_command_too_long(HWND hWnd);                // command line over CMDLINE_SIZE - 1 bytes
 void alert_dest_is_source(HWND hWnd);                  // the converter would overwrite its source

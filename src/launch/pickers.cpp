@@ -102,8 +102,10 @@ int select_dest_file(HWND hWnd, char *f)
 
 int select_program(HWND hWnd, const char *title, char *f)
 {
-    const PICKER p = {IDS_PROGRAM_FILTER, title, OFN_PATHMUSTEXIST, PROGRAM_PATTERN,
-                      PROGRAM_PATTERN};
+    // Only a file the user may run is taken: a wrong choice is refused in the dialog, not by
+    // the next press.
+    const PICKER p = {IDS_PROGRAM_FILTER, title, OFN_PATHMUSTEXIST | OFN_PROGRAMMUSTEXIST,
+                      PROGRAM_PATTERN, PROGRAM_PATTERN};
     return run_picker(hWnd, &p, f);
 }
 
@@ -122,7 +124,7 @@ int select_editor(HWND hWnd, char *formprg, const char *title)
         if (answer != IDNO)
             return 0;
     }
-    char prg[512];
+    char prg[PICK_SIZE];
     if (!select_program(hWnd, title, prg))
         return 0;
     if (!program_choice_fits(hWnd, prg))
@@ -133,7 +135,7 @@ int select_editor(HWND hWnd, char *formprg, const char *title)
 
 int program_choice_fits(HWND hWnd, const char *prg)
 {
-    // The slot holds 128, but the profile gives back 127 at the next start: a longer name would
+    // The slot holds PROGRAM_SIZE - 1, but the profile gives back one byte less at the next start: a longer name would
     // come back cut, naming another program.
     if (std::strlen(prg) > PROGRAM_SIZE - 2) {
         alert_name_too_long(hWnd, prg);

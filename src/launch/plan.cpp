@@ -33,18 +33,12 @@ static int refuse(BUTTON_PLAN *p, int stop, const char *culprit = nullptr)
 }
 
 // A relative name with a folder part would lead nowhere once that folder is current: it is made
-// absolute first. 1, or 0 when the result would not fit (file is then unchanged).
-static int anchored_name(char (&file)[256])
+// absolute first (the names kept are absolute already; a companion name follows them). 1, or 0
+// when the result would not fit (file is then unchanged).
+static int anchored_name(char (&file)[NAME_SIZE])
 {
-    char drive[SPLIT_DRIVE_SIZE], path[SPLIT_SIZE], name[SPLIT_SIZE], ext[SPLIT_SIZE];
-    fsplit(file, drive, path, name, ext);
-    if (file[0] == '/' || (drive[0] == '\0' && path[0] == '\0'))
-        return 1;
-    char cwd[4096];
-    char full[256];
-    if (!crt::getcwd(cwd, sizeof cwd))
-        return 1; // no way to anchor it: the name stays as given
-    if (!text_format(full, sizeof full, "%s/%s", cwd, file))
+    char full[NAME_SIZE];
+    if (!full_name(file, nullptr, full, sizeof full))
         return 0;
     text_copy(file, full);
     return 1;
@@ -52,7 +46,7 @@ static int anchored_name(char (&file)[256])
 
 // The folder of file (made absolute before), where the tool starts; "" for none. Only '/'
 // separates folders here; a backslash is part of a name.
-static void tool_folder(const char *file, char (&dir)[256])
+static void tool_folder(const char *file, char (&dir)[NAME_SIZE])
 {
     const char *slash = std::strrchr(file, '/');
     std::size_t n = slash ? static_cast<std::size_t>(slash - file) : 0;
@@ -91,12 +85,17 @@ static int plan_converter_names(BUTTON_PLAN *p, char (&conv)[ARGS_SIZE])
 }
 
 // The converter's argument text on the source: the standing options, its arguments, the source.
+// It starts in the source document's folder, where the document's own relative names lead.
 static int plan_converter(BUTTON_PLAN *p)
 {
     char conv[ARGS_SIZE];
     if (!plan_converter_names(p, conv))
         return 0;
     p->reached_program = 1;
+    tool_folder(fsource, p->folder);
+    // An argument text too long even without a program is known before one is asked for.
+    if (options_are_passable(config.opt) && !build_launch_args(p->args, config.opt, conv, fsource))
+        return refuse(p, LAUNCH_TOO_LONG);
     if (p->program[0] == '\0')
         return refuse(p, LAUNCH_NO_PROGRAM);
     if (!file_exists(fsource))
@@ -111,7 +110,7 @@ static int plan_converter(BUTTON_PLAN *p)
 // An editor's or a tool's argument text on its file, and the folder it starts in.
 static int plan_tool(const TOOL_BUTTON *b, BUTTON_PLAN *p)
 {
-    char file[256];
+    char file[NAME_SIZE];
     button_file(b, file);
     if (file[0] == '\0')
         return refuse(p, LAUNCH_NO_FILE);
@@ -211,7 +210,7 @@ void format_plan(const BUTTON_PLAN *p, char *tip, int size)
         text_format(tip, n, "%s\n%s", p->program, note);
         return;
     }
-    char cwd[256];
+    char cwd[NAME_SIZE];
     const char *folder = p->folder;
     if (folder[0] == '\0')
         folder = crt::getcwd(cwd, sizeof cwd) ? cwd : "";

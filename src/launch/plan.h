@@ -9,6 +9,7 @@
 
 #include "config/config.h"
 #include "core/cmdline.h"
+#include "core/state.h"
 #include "launch/buttons.h"
 #include "platform/win.h"
 
@@ -19,7 +20,7 @@ struct BUTTON_PLAN {
     char program[PROGRAM_SIZE];
     char args[ARGS_SIZE];
     char command[CMDLINE_SIZE]; // program and args as the loader gets them ("" when refused)
-    char folder[256];           // where it starts; "": kavsh's current folder
+    char folder[NAME_SIZE];     // where it starts; "": kavsh's current folder
     char culprit[OPTION_SIZE];  // the name or options the stop's warning names
 };
 

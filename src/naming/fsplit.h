@@ -6,8 +6,8 @@
 #pragma once
 
 enum {
-    SPLIT_INPUT_MAX = 511, // longer input is split as its first 511 bytes
-    SPLIT_SIZE = 512,      // each of path, filename and suffix may be as long as the input
+    SPLIT_INPUT_MAX = 8191, // longer input is split as its first 8,191 bytes
+    SPLIT_SIZE = 8192,      // each of path, filename and suffix may be as long as the input
     SPLIT_DRIVE_SIZE = 3,  // "X:" and the terminator
 };
 

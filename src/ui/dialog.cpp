@@ -8,6 +8,7 @@
 #include "launch/pickers.h"
 #include "launch/toolchain.h"
 #include "launch/fields.h"
+#include "platform/kavsh.h"
 #include "ui/language.h"
 #include "ui/startup.h"
 
@@ -15,7 +16,11 @@
 
 static RECT wrect; // scratch rectangle of the initialisation and of WM_MOVE
 
-// Reads an edit field into one of the working state's names (cut to 127 characters).
+// Set once the initialisation has filled every control: from then on a new source is followed
+// by its destination (the initialisation derives the names once, at its end).
+static short dialog_ready;
+
+// Reads a symbol field into its text (cut to what the text holds).
 static void read_field(HWND hDlg, int id, char *text)
 {
     GetDlgItemText(hDlg, id, text, NAME_SIZE);
@@ -32,36 +37,39 @@ static void set_check(HWND hDlg, int id, short flag)
     SendDlgItemMessage(hDlg, id, BM_SETCHECK, flag ? 1 : 0, 0);
 }
 
-// Copies a picked name into field, or refuses it when it does not fit: a cut name would name
-// another file. Answers 1 when it was stored.
+// Copies a picked name, in its plain form, into field, or refuses it when it does not fit: a
+// cut name would name another file. Answers 1 when it was stored.
 static int take_picked_name(HWND hDlg, char (&field)[NAME_SIZE], const char *fname)
 {
-    if (std::strlen(fname) >= NAME_SIZE) {
+    char full[NAME_SIZE];
+    if (!full_name(fname, nullptr, full, sizeof full)) {
         alert_name_too_long(hDlg, fname);
         return 0;
     }
-    text_copy(field, fname);
+    text_copy(field, full);
     return 1;
 }
 
-// A command-line text is one file name, taken whole through the field; an empty one changes
-// nothing.
+// A command-line text is one file name, made absolute against the folder it was given in (the
+// current one, when it arrives) and shown so; an empty one changes nothing. One too long for a
+// name is shown as it came (the action that uses it refuses it).
 static void take_cmdline_source(HWND hDlg, const char *text)
 {
     if (text && text[0]) {
-        SetDlgItemText(hDlg, IDC_SOURCE, text);
-        read_field(hDlg, IDC_SOURCE, fsource);
+        char full[NAME_SIZE];
+        SetDlgItemText(hDlg, IDC_SOURCE, full_name(text, nullptr, full, sizeof full) ? full : text);
+        take_name_field(hDlg, IDC_SOURCE, fsource);
     }
 }
 
-// A name handed over by a second start or dropped onto the window: taken as a start-up name,
-// then the derived names and captions follow it.
+// A name handed over by a second start (made absolute by that start) or dropped onto the
+// window: taken as a start-up name, then the destination follows it.
 static void open_document(HWND hDlg, const char *text)
 {
     if (!text || !text[0])
         return;
     take_cmdline_source(hDlg, text);
-    adjust_dest(hDlg);
+    follow_source(hDlg, 1);
 }
 
 // The context menu of a program button: is there one, choose its program again, use none.
@@ -79,6 +87,8 @@ static BOOL tool_menu(HWND hDlg, int id, LPARAM command)
 static void init_dialog(HWND hDlg)
 {
     hDialogBox = hDlg;
+    dialog_ready = 0;
+    reset_name_fields();
 
     // The hidden main window takes the dialog's place, just behind it.
     GetWindowRect(hDlg, &wrect);
@@ -117,6 +127,7 @@ static void init_dialog(HWND hDlg)
 
     adjust_dest(hDlg);
     adjust_lang(hDlg);
+    dialog_ready = 1;
     SetFocus(GetDlgItem(hDlg, IDC_CONVERT));
 }
 
@@ -137,7 +148,10 @@ static void command(HWND hDlg, int id)
 
     switch (id) {
     case IDC_SOURCE:
-        read_field(hDlg, IDC_SOURCE, fsource);
+        // Typed, pasted or set: the destination follows while it is the derived one.
+        take_name_field(hDlg, IDC_SOURCE, fsource);
+        if (dialog_ready)
+            follow_source(hDlg, 0);
         break;
     case IDC_SOURCE_PICK:
         fname[0] = '\0';
@@ -147,7 +161,7 @@ static void command(HWND hDlg, int id)
         }
         break;
     case IDC_DEST:
-        read_field(hDlg, IDC_DEST, fdest);
+        take_name_field(hDlg, IDC_DEST, fdest);
         break;
     case IDC_DEST_PICK:
         fname[0] = '\0';

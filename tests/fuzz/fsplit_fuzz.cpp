@@ -1,5 +1,5 @@
 // fsplit on any bytes: never past an output buffer or outside the input, and the four parts put
-// together give back the input (its first 511 bytes).
+// together give back the input (its first SPLIT_INPUT_MAX bytes).
 #include "naming/fsplit.h"
 
 #include <cstdint>

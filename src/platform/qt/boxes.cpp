@@ -128,7 +128,8 @@ public:
             });
         }
         setAcceptMode(QFileDialog::AcceptOpen);
-        setFileMode(rq.flags & OFN_FILEMUSTEXIST ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        setFileMode(rq.flags & (OFN_FILEMUSTEXIST | OFN_PROGRAMMUSTEXIST) ? QFileDialog::ExistingFile
+                                                                   : QFileDialog::AnyFile);
         setWindowTitle(QString::fromStdString(rq.title));
         setDirectory(rq.initialDir.empty() ? QDir::currentPath() : QString::fromStdString(rq.initialDir));
         for (const FileFilter &f : rq.filters)

@@ -28,6 +28,14 @@ bool is_file(const std::string &path)
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+// A regular file the user may execute (for root: one with an execute bit).
+bool is_program(const std::string &path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+}
+
 std::string current_directory()
 {
     char buf[PATH_MAX];
@@ -210,10 +218,13 @@ BOOL GetOpenFileName(OPENFILENAME *ofn)
         // stays open for another choice.
         // In the interface's language, as the box's own buttons are.
         std::string problem;
-        if ((req.flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !is_directory(folder_of(path)))
+        const DWORD mustExist = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_PROGRAMMUSTEXIST;
+        if ((req.flags & mustExist) && !is_directory(folder_of(path)))
             problem = ws_text(IDS_PICK_FOLDER_NOT_FOUND) + folder_of(path);
-        else if ((req.flags & OFN_FILEMUSTEXIST) && !is_file(path))
+        else if ((req.flags & (OFN_FILEMUSTEXIST | OFN_PROGRAMMUSTEXIST)) && !is_file(path))
             problem = ws_text(IDS_PICK_FILE_NOT_FOUND) + path;
+        else if ((req.flags & OFN_PROGRAMMUSTEXIST) && !is_program(path))
+            problem = ws_text(IDS_PICK_NOT_A_PROGRAM) + path;
         if (problem.empty())
             break;
         MessageBox(req.owner, problem.c_str(), req.title.c_str(), MB_OK | MB_ICONEXCLAMATION);

@@ -184,14 +184,17 @@ TEST_F(Settings, EachFlagComesFromItsKeyAndOnlyFromTrue)
     }
 }
 
-TEST_F(Settings, LongValuesAreCutTo127BytesAndNeverSplitACharacter)
+// A field holds NAME_SIZE - 1 bytes, what a file name may hold on this system.
+constexpr std::size_t FIELD = NAME_SIZE - 1;
+
+TEST_F(Settings, LongValuesAreCutToTheFieldAndNeverSplitACharacter)
 {
-    std::string long_name(200, 'a');
-    std::string split = std::string(126, 'b') + "ö"; // the 127-byte cut falls inside "ö"
+    std::string long_name(FIELD + 900, 'a');
+    std::string split = std::string(FIELD - 1, 'b') + "ö"; // the cut falls inside "ö"
     spit(ini(), "[Shell]\nSource=" + long_name + "\nDest=" + split + "\n");
     read_settings();
-    EXPECT_EQ(std::string(fsource), long_name.substr(0, 127));
-    EXPECT_EQ(std::string(fdest), std::string(126, 'b'));
+    EXPECT_EQ(std::string(fsource), long_name.substr(0, FIELD));
+    EXPECT_EQ(std::string(fdest), std::string(FIELD - 1, 'b'));
 }
 
 // Values around the field's size: one that fills the field exactly is read whole, a byte more
@@ -201,11 +204,11 @@ TEST_F(Settings, ValuesThatFillTheFieldAreReadWhole)
     struct Case {
         std::string value, read;
     } cases[] = {
-        {std::string(126, 'a'), std::string(126, 'a')},
-        {std::string(125, 'b') + "ö", std::string(125, 'b') + "ö"}, // 127 bytes: fills it
-        {std::string(127, 'c'), std::string(127, 'c')},
-        {std::string(128, 'd'), std::string(127, 'd')},
-        {std::string(126, 'e') + "ö", std::string(126, 'e')},
+        {std::string(FIELD - 1, 'a'), std::string(FIELD - 1, 'a')},
+        {std::string(FIELD - 2, 'b') + "ö", std::string(FIELD - 2, 'b') + "ö"}, // fills it
+        {std::string(FIELD, 'c'), std::string(FIELD, 'c')},
+        {std::string(FIELD + 1, 'd'), std::string(FIELD, 'd')},
+        {std::string(FIELD - 1, 'e') + "ö", std::string(FIELD - 1, 'e')},
     };
     for (const Case &c : cases) {
         spit(ini(), "[Shell]\nSymbol=" + c.value + "\n[HTML]\nFinalSuf=" +

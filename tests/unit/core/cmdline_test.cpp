@@ -173,14 +173,15 @@ struct FitCase {
     int answer;
 };
 
-// "x" + " -o " + dest is 5 + dest bytes; "exe" + " " + args is 4 + args bytes; 255 fit.
+// "x" + " -o " + dest is 5 + dest bytes; "exe" + " " + args is 4 + args bytes; FULL fit.
+constexpr std::size_t FULL = ARGS_SIZE - 1;
 const FitCase fit_cases[] = {
-    {"converter_exactly_full", CONVERTER, 1, 250, "d", 1},
-    {"converter_one_over", CONVERTER, 1, 251, "d", 0},
-    {"converter_quotes_push_over", CONVERTER, 1, 249, "d d", 0},
-    {"command_exactly_full", COMMAND, 3, 251, "a", 1},
-    {"command_one_over", COMMAND, 3, 252, "a", 0},
-    {"tool_long_options_and_name", TOOL, 128, 127, "o", 0},
+    {"converter_exactly_full", CONVERTER, 1, FULL - 5, "d", 1},
+    {"converter_one_over", CONVERTER, 1, FULL - 4, "d", 0},
+    {"converter_quotes_push_over", CONVERTER, 1, FULL - 6, "d d", 0},
+    {"command_exactly_full", COMMAND, 3, FULL - 4, "a", 1},
+    {"command_one_over", COMMAND, 3, FULL - 3, "a", 0},
+    {"tool_long_options_and_name", TOOL, FULL / 2 + 1, FULL / 2, "o", 0},
 };
 
 class Fitting : public ::testing::TestWithParam<FitCase> {};

@@ -58,11 +58,11 @@ const Case kCases[] = {
     // A program of blanks only: refused as the loader's "file not found".
     {"BlankPrograms", "[KAV]\nApp=\"  \"\n[Editor]\nApp=$BIN/editor\n[HTML]\nDestApp=\" \"\n",
      "type source $DIR/manual.k\nclick fmt_html\n", 1},
-    // Options and names that make the command lines longer than the loader takes.
-    {"TooLong",
+    // Options and names that made command lines longer than 255 bytes: they fit now.
+    {"LongOptions",
      "[KAV]\nApp=$BIN/kav386\nOpt=" LONG_OPTION "\n[Editor]\nApp=$BIN/editor\n"
      "[HTML]\nDestApp=$BIN/viewer\nDestOpt=" LONG_OPTION "\nDestEdit=$BIN/editor\n",
-     "type source $DIR/" LONG_NAME ".k\nclick fmt_html\n", 3},
+     "type source $DIR/" LONG_NAME ".k\nclick fmt_html\n", 4},
 };
 
 std::string read(const fs::path &p)

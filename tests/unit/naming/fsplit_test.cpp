@@ -77,8 +77,8 @@ TEST(Fsplit, LongNamesKeepEveryByte)
     EXPECT_EQ(suffix, dotted);
     EXPECT_STREQ(filename, "");
 
-    // Longer input is split as its first 511 bytes.
-    std::string over = "X:" + std::string(600, 'n');
+    // Longer input is split as its first SPLIT_INPUT_MAX bytes.
+    std::string over = "X:" + std::string(SPLIT_INPUT_MAX + 100, 'n');
     fsplit(over.c_str(), drive, path, filename, suffix);
     EXPECT_STREQ(drive, "X:");
     EXPECT_EQ(std::strlen(filename), static_cast<std::size_t>(SPLIT_INPUT_MAX - 2));

@@ -157,7 +157,8 @@ TEST_F(Names, ParamAndFinalFollowATypedDestination)
     EXPECT_STREQ(fparam, "");
 }
 
-// A name of 127 bytes fits its field; one of 128 is refused and every derived name emptied.
+// A name of NAME_SIZE - 1 bytes fits its field; one byte more is refused and every derived name
+// emptied.
 struct TooLongCase {
     const char *name;
     short folder;
@@ -168,10 +169,10 @@ struct TooLongCase {
 // HTML: "d/" + stem + ".htm" is the longest name (the log and tree suffixes are as long);
 // folder mode adds "html/".
 const TooLongCase too_long_cases[] = {
-    {"exactly_127", 0, 121, 1},
-    {"exactly_128", 0, 122, 0},
-    {"folder_exactly_127", 1, 116, 1},
-    {"folder_exactly_128", 1, 117, 0},
+    {"exactly_full", 0, NAME_SIZE - 7, 1},
+    {"one_over", 0, NAME_SIZE - 6, 0},
+    {"folder_exactly_full", 1, NAME_SIZE - 12, 1},
+    {"folder_one_over", 1, NAME_SIZE - 11, 0},
 };
 
 class TooLong : public Names, public ::testing::WithParamInterface<TooLongCase> {};
@@ -185,8 +186,8 @@ TEST_P(TooLong, IsReportedNotCut)
     ASSERT_EQ(text_copy(fsource, source.c_str()), 1);
     EXPECT_EQ(derive_dest_names(), c.answer);
     if (c.answer) {
-        EXPECT_EQ(std::strlen(fdest), 127u);
-        EXPECT_EQ(std::strlen(flog), 127u);
+        EXPECT_EQ(std::strlen(fdest), NAME_SIZE - 1u);
+        EXPECT_EQ(std::strlen(flog), NAME_SIZE - 1u);
     } else {
         for (const char *n : {fdest, flog, fhyp, ftree})
             EXPECT_STREQ(n, "");
@@ -200,12 +201,12 @@ TEST_F(Names, TooLongParamNameIsRefused)
 {
     destformat = FORMAT_TEX;
     text_copy(config.tex.suf_param, ".parameters16ch"); // 15 bytes
-    std::string dest = "/o/" + std::string(110, 'f') + ".tex"; // param would be 128 bytes
+    std::string dest = "/o/" + std::string(NAME_SIZE - 18, 'f') + ".tex"; // param: one over
     text_copy(fdest, dest.c_str());
     EXPECT_EQ(derive_param_name(), 0);
     EXPECT_STREQ(fparam, "");
     EXPECT_EQ(derive_result_name(), 1); // ".dvi" fits
-    EXPECT_EQ(std::strlen(fresult), 117u);
+    EXPECT_EQ(std::strlen(fresult), NAME_SIZE - 11u);
 }
 
 TEST_F(Names, UnknownFormatDerivesAsAscii)

@@ -226,15 +226,14 @@ TEST(QtDesktop, TooltipsSayTheCommandLineOrThatAProgramWillBeAskedFor)
         "[Shell]\nSource=/docs/manual.k\nFormat=HTML\n"
         "[KAV]\nApp=/usr/bin/kav386\n[HTML]\nDestApp=/usr/bin/eoffice-writer-viewer\nDestOpt=--new-window\n");
     run_kavsh([&] {
-        char cwdNow[4096];
-        ASSERT_NE(getcwd(cwdNow, sizeof cwdNow), nullptr);
         EXPECT_EQ(tooltip_of(control(1024)),
                   QStringLiteral("/usr/bin/eoffice-writer-viewer --new-window /docs/manual.htm\nFolder: /docs"));
         EXPECT_EQ(tooltip_of(control(1022)), QStringLiteral("asks for a program at first use"));
         const QString convert = tooltip_of(control(1014));
         EXPECT_TRUE(convert.startsWith(QStringLiteral("/usr/bin/kav386 "))) << convert.toStdString();
         EXPECT_TRUE(convert.contains(QStringLiteral("--html"))) << convert.toStdString();
-        EXPECT_TRUE(convert.endsWith(QStringLiteral("/docs/manual.k\nFolder: ") + QString::fromLocal8Bit(cwdNow)))
+        // The converter starts in its source document's folder.
+        EXPECT_TRUE(convert.endsWith(QStringLiteral("/docs/manual.k\nFolder: /docs")))
             << convert.toStdString();
 
         // A caption too long for its button is elided in the middle; the tooltip names it whole.
