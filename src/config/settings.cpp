@@ -304,6 +304,7 @@ void keep_settings(void)
     write_settings();
     // The marks stay: every later save of this run writes those sections again.
     write_tool_sections(1);
+    EndProfileSave(PROFILE_NAME);
 }
 
 void write_ini(void)

@@ -6,7 +6,7 @@
 //   program loader   WinExecIn, SetRunDestination, IsDestinationBusy, SetFailedStartHint
 //                                                                                (loader/)
 //   files            same_file, readable_file, the crt:: drive and directory calls  (os/)
-//   profile files    BeginProfileSave                                            (profile/)
+//   profile files    BeginProfileSave, EndProfileSave                            (profile/)
 #pragma once
 
 #include "platform/win.h"
@@ -26,13 +26,14 @@ BOOL IsDestinationBusy(const char *dest);
 void SetFailedStartHint(const char *text);
 
 // ---- Profile files ----------------------------------------------------------------------------
-// The writes to file that follow, up to the end of the message being handled or a flush, are
-// the program's whole save of its settings. While the program runs they take the place of the
+// The writes to file between BeginProfileSave and EndProfileSave are the program's whole save
+// of its settings. While the program runs they take the place of the
 // previous whole save's writes, made anew on the file as it was before (after the program's
 // other writes), so a save repeated after every change gives the file one save at the end
 // would give; a value the save leaves as it is costs no write. FALSE when the file cannot be
 // used.
 BOOL BeginProfileSave(const char *file);
+void EndProfileSave(const char *file);
 
 // ---- File identity and readability, on POSIX paths ---------------------------------------------
 // 1 when a and b both name existing files and they are one and the same file (the same device

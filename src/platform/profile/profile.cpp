@@ -1,4 +1,4 @@
-// GetPrivateProfileString, WritePrivateProfileString and BeginProfileSave over the profile store.
+// The profile calls of win.h and kavsh.h over the profile store.
 #include "platform/profile/profile_store.h"
 #include "platform/kavsh.h"
 #include "platform/win.h"
@@ -48,4 +48,11 @@ BOOL BeginProfileSave(const char *file)
 {
     const std::string &path = profile::resolve_fixed(file);
     return !path.empty() && profile::begin_full_save(path) ? TRUE : FALSE;
+}
+
+void EndProfileSave(const char *file)
+{
+    const std::string &path = profile::resolve_fixed(file);
+    if (!path.empty())
+        profile::end_full_save(path);
 }

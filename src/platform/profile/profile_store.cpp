@@ -112,7 +112,7 @@ struct Entry {
     bool has_session_base = false;
     Doc base;
     std::vector<Pending> singles, saved; // the writes since base outside and in the last save
-    bool saving = false;                 // writes now belong to the full save
+    bool saving = false;                 // writes now belong to the full save (until its end)
     std::string synced;                  // the bytes on disk as last read or written
 
     // Where a write goes and whether it may, as last looked at (in a session: once a message).
@@ -431,8 +431,11 @@ int flush_entry(Entry &e)
         std::string bytes;
         if (read_file(target, bytes, stamp, read_at) != Read::ok)
             return 0;
-        parse(fresh, std::move(bytes));
-        fresh_read = true;
+        // Our own bytes (a stamp too recent to trust) are no other writer's.
+        if (e.state != OnDisk::file || bytes != e.synced) {
+            parse(fresh, std::move(bytes));
+            fresh_read = true;
+        }
     }
     if (fresh_read) {
         if (!apply_pending(fresh, e.pending))
@@ -450,7 +453,6 @@ int flush_entry(Entry &e)
         take_over(e);
     }
     e.synced = e.doc.data;
-    e.saving = false;
     if (unchanged) {
         e.pending.clear();
         e.has_base = true;
@@ -701,6 +703,14 @@ void end_saves()
     }
 }
 
+void end_full_save(const std::string &path)
+{
+    std::lock_guard<CacheLock> guard(cache_lock);
+    for (auto &e : cache)
+        if (e->path == path)
+            e->saving = false;
+}
+
 int flush(const std::string &path)
 {
     std::lock_guard<CacheLock> guard(cache_lock);
@@ -748,8 +758,6 @@ void message_handled(bool flush)
     std::lock_guard<CacheLock> guard(cache_lock);
     if (flush)
         flush_all_locked();
-    for (auto &e : cache)
-        e->saving = false;
     epoch++;
 }
 

@@ -14,8 +14,8 @@
 //                        as it was); make_folder creates the file's missing folders at the flush
 //   flush(path)          brings the pending writes of path to the disk as one replace: 1 when
 //                        nothing of it is pending any more
-//   begin_full_save(path) the writes to path that follow, up to the next message or flush, are
-//                        the program's whole save: in a session they take the place of the
+//   begin_full_save(path) the writes to path that follow, up to end_full_save(path), are the
+//                        program's whole save: in a session they take the place of the
 //                        previous whole save's writes, made anew on the file as it was before
 //                        the session (or as another writer left it), after the session's other
 //                        writes. So a save repeated after every change leaves the file a single
@@ -55,6 +55,7 @@ int store(const std::string &path, const char *section, const char *key, const c
           bool make_folder);
 
 int begin_full_save(const std::string &path);
+void end_full_save(const std::string &path);
 int flush(const std::string &path);
 int flush_all(); // every profile of this process; 1 when nothing is pending any more
 
