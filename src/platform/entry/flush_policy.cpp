@@ -31,7 +31,10 @@ int message_handled(void)
             std::chrono::ceil<std::chrono::milliseconds>(due - now).count());
     }
     profile::message_handled(true);
-    last_flush = now;
+    // A wake-up with nothing handled and nothing waiting flushes nothing: the second of typing
+    // counts from the last real flush.
+    if (!quiet || waiting)
+        last_flush = now;
     waiting = false;
     return -1;
 }
