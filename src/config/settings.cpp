@@ -4,6 +4,7 @@
 #include "core/formats.h"
 #include "core/state.h"
 #include "core/text.h"
+#include "platform/kavsh.h"
 #include "platform/win.h"
 
 #include <cstddef>
@@ -277,6 +278,33 @@ void read_ini(void)
         if (text[0] == '\0')
             text_copy(text, static_cast<std::size_t>(d.size), d.value);
     }
+}
+
+// [KAV] and [Editor], then each format's section, as far as their save marks say.
+static void write_tool_sections(int keep_marks)
+{
+    if (config.config_changed) {
+        write_field(S_KAV, "App", config.kav);
+        write_field(S_KAV, "Opt", config.opt);
+        write_field(S_EDITOR, "App", config.edi);
+    }
+    for (int i = 0; i < FORMAT_COUNT; i++) {
+        FORMCONFIG *cfg = form_record(profile_order[i]);
+        const short mark = cfg->formconfig_changed;
+        write_ini_form(find_format(profile_order[i])->profile, cfg);
+        if (keep_marks)
+            cfg->formconfig_changed = mark;
+    }
+}
+
+void keep_settings(void)
+{
+    if (!BeginProfileSave(PROFILE_NAME))
+        settings_save_failed = 1;
+    write_settings();
+    // The marks stay: every later save of this run writes those sections again.
+    write_tool_sections(1);
+    EndProfileSave(PROFILE_NAME);
 }
 
 void write_ini(void)

@@ -4,8 +4,9 @@
 //   [KAV], [Editor]            converter, its options, editor   read_ini / write_ini
 //   [ASCII] ... [Pascal]       each format's tool record        read_ini_form / write_ini_form
 //
-// Reading happens once at start-up; writing once at shutdown, [Shell] first, and write_ini ends
-// by bringing every write to the disk as one replace. Only the sections whose save marks are
+// Reading happens once at start-up. keep_settings makes the whole save in memory after every
+// change (the platform brings it to the disk), as the shutdown's write_settings and write_ini
+// make it, [Shell] first; write_ini ends by bringing every write to the disk as one replace. Only the sections whose save marks are
 // set are written, and of a format's section only its non-empty fields. A field whose profile
 // value was longer than the field is not written back while it holds what its read left there:
 // the profile keeps the whole value.
@@ -19,6 +20,9 @@ void read_settings(void);
 void write_settings(void);
 void read_ini(void);
 void write_ini(void);
+// The whole save (write_settings, then the marked tool sections) into the profile kept in
+// memory, in place of the previous one; the save marks stay set.
+void keep_settings(void);
 void read_ini_form(const char *key, FORMCONFIG *cfg);
 void write_ini_form(const char *key, FORMCONFIG *cfg);
 // Writes the key of section that holds field (a member of cfg) at once, an empty value too:

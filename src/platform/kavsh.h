@@ -7,6 +7,7 @@
 //                                                                                (loader/)
 //   files            same_file, readable_file, full_name, the crt:: drive and directory
 //                    calls                                                        (os/)
+//   profile files    BeginProfileSave, EndProfileSave                            (profile/)
 #pragma once
 
 #include <cstddef>
@@ -26,6 +27,16 @@ BOOL IsDestinationBusy(const char *dest);
 // For the run display: what a person can do after a start that failed, shown after its reason,
 // in the interface's language (null or "": nothing).
 void SetFailedStartHint(const char *text);
+
+// ---- Profile files ----------------------------------------------------------------------------
+// The writes to file between BeginProfileSave and EndProfileSave are the program's whole save
+// of its settings. While the program runs they take the place of the
+// previous whole save's writes, made anew on the file as it was before (after the program's
+// other writes), so a save repeated after every change gives the file one save at the end
+// would give; a value the save leaves as it is costs no write. FALSE when the file cannot be
+// used.
+BOOL BeginProfileSave(const char *file);
+void EndProfileSave(const char *file);
 
 // ---- File identity and readability, on POSIX paths ---------------------------------------------
 // 1 when a and b both name existing files and they are one and the same file (the same device

@@ -269,9 +269,11 @@ DWORD CommDlgExtendedError(void);
 
 // ---- Profile files ----------------------------------------------------------------------------
 // A file named without a directory lives in $XDG_CONFIG_HOME (default ~/.config). While the
-// program runs, writes are kept in memory and reach the disk as one replace after each message,
-// before a program starts and at the end; WritePrivateProfileString(0, 0, 0, file) flushes them
-// at once and answers whether all of them are on disk.
+// program runs, writes are kept in memory and reach the disk as one replace after each message
+// (while a person types into a field, at most once a second and when the field loses the
+// focus), before a program starts and at the end; a flush that changes nothing writes nothing.
+// WritePrivateProfileString(0, 0, 0, file) flushes them at once and answers whether all of them
+// are on disk.
 int GetPrivateProfileString(const char *section, const char *key, const char *defaultValue,
                             char *returned, int size, const char *fileName);
 BOOL WritePrivateProfileString(const char *section, const char *key, const char *value,

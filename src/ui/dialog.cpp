@@ -221,7 +221,23 @@ static void close_dialog(HWND hDlg)
     DestroyWindow(hDlg);
 }
 
+static BOOL dialog_message(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Every change the user makes is kept: after the start-up, each command, hand-over and menu
+// command (the outermost one, as they nest), the settings are saved again in memory.
 BOOL HANDLEMAINDIALOG(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    static int depth;
+    depth++;
+    BOOL answer = dialog_message(hDlg, message, wParam, lParam);
+    depth--;
+    if (depth == 0 && (message == WM_INITDIALOG || message == WM_COMMAND ||
+                       message == WM_OPENDOCUMENT || message == WM_TOOLMENU))
+        settings_changed();
+    return answer;
+}
+
+static BOOL dialog_message(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_INITDIALOG:

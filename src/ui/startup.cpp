@@ -129,12 +129,18 @@ int InitMainDialog(HWND hWnd)
     return 1;
 }
 
+void settings_changed(void)
+{
+    if (settings_state == SETTINGS_LOADED)
+        keep_settings();
+}
+
 void CloseKav(void)
 {
     if (settings_state != SETTINGS_LOADED)
         return;
     settings_state = SETTINGS_WRITTEN;
-    write_settings();
+    keep_settings();
     write_ini();
     // The dialog may be gone already, so the box has no owner.
     if (settings_save_failed)

@@ -38,3 +38,6 @@ LRESULT HANDLEMAINWINDOW(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Called by the dialog once it has read the settings: from then on CloseKav may write them.
 void settings_loaded(void);
+// After a message that may have changed the working state or the configuration: the whole save
+// is made again in memory (once the settings have been read), so the next flush keeps it.
+void settings_changed(void);

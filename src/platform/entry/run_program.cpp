@@ -2,6 +2,7 @@
 // the instance check and the hand-over to a running kavsh, WinMain.
 #include "platform/entry/run_program.h"
 
+#include "platform/entry/flush_policy.h"
 #include "platform/loader/loader.h"
 #include "platform/os/handover.h"
 #include "platform/os/instance.h"
@@ -10,6 +11,8 @@
 #include "platform/winsys/frontend.h"
 
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <unistd.h>
@@ -17,7 +20,7 @@
 namespace {
 
 // How long a second start waits for the running kavsh to take its command line.
-constexpr int kHandoverTimeoutMs = 5000;
+constexpr int kHandoverTimeoutMs = 2000;
 
 // The profile the instance guards; the program names it so too.
 const char kProfileName[] = "kavsh.ini";
@@ -34,11 +37,32 @@ std::string anchored(const std::string &cmdLine)
     return std::string(cwd) + (cwd[1] != '\0' ? "/" : "") + cmdLine;
 }
 
+// A second start whose names the running kavsh did not take: said on standard error in both
+// languages and in a box in the interface's language (the profile's, English when it names
+// none), naming the running kavsh's process.
+void say_not_handed_over(const std::string &cmdLine)
+{
+    const long pid = instance_holder();
+    const std::string who = pid > 0 ? " (" + std::to_string(pid) + ")" : std::string();
+    const std::string what = cmdLine.empty() ? std::string() : " " + cmdLine;
+    const std::string de = "Ein kavsh läuft schon" + who + ", hat aber nicht geantwortet; " +
+                           (what.empty() ? std::string("dieser Start endet.")
+                                         : "der Name" + what + " ist nicht übergeben.");
+    const std::string en = "A kavsh is running already" + who + ", but did not answer; " +
+                           (what.empty() ? std::string("this start ends.")
+                                         : "the name" + what + " was not handed over.");
+    std::fprintf(stderr, "kavsh: %s\nkavsh: %s\n", de.c_str(), en.c_str());
+    char lang[16];
+    GetPrivateProfileString("Shell", "Language", "", lang, sizeof lang, kProfileName);
+    const bool german = std::strcmp(lang, "Deutsch") == 0;
+    MessageBox(nullptr, (german ? de : en).c_str(), "KAV Shell", MB_ICONEXCLAMATION | MB_OK);
+}
+
 } // namespace
 
 void wire_settings_flush(void)
 {
-    ws_set_message_hook(profile::message_handled);
+    ws_set_message_hook(flush_policy::message_handled);
     loader_set_before_start([] { profile::flush_all(); });
 }
 
@@ -60,7 +84,13 @@ int run_program(int argc, char **argv)
                              ? nullptr
                              : reinterpret_cast<HINSTANCE>(std::uintptr_t{2});
     if (previous) {
-        handover_send(anchored(cmdLine), handover_launch_token(), kHandoverTimeoutMs);
+        const std::string names = anchored(cmdLine);
+        if (!handover_send(names, handover_launch_token(), kHandoverTimeoutMs)) {
+            say_not_handed_over(names);
+            handover_stop();
+            profile::end_session();
+            return 1;
+        }
     } else {
         handover_listen();
         if (!instance_problem().empty())

@@ -106,19 +106,18 @@ int lock_file(const std::string &path, int &held, LockTake &why)
     return why == LockTake::held ? 1 : why == LockTake::busy ? 0 : -1;
 }
 
-// True when the flock on the file open as fd is held by a process of this user, as
-// /proc/locks tells ("1: FLOCK ADVISORY WRITE pid maj:min:inode 0 EOF", numbers in hex).
-bool held_by_this_user(int fd)
+long holder = 0; // the process holding the lock found held, 0 when unknown
+
+// The process of this user that holds the flock on the file st describes, as /proc/locks
+// tells ("1: FLOCK ADVISORY WRITE pid maj:min:inode 0 EOF", numbers in hex); 0 when none.
+long flock_holder(const struct stat &st)
 {
-    struct stat st;
-    if (::fstat(fd, &st) != 0)
-        return false;
     std::FILE *f = std::fopen("/proc/locks", "re");
     if (!f)
-        return false;
-    bool ours = false;
+        return 0;
+    long found = 0;
     char line[256];
-    while (!ours && std::fgets(line, sizeof line, f)) {
+    while (found == 0 && std::fgets(line, sizeof line, f)) {
         char kind[16];
         long pid;
         unsigned int maj, min;
@@ -130,10 +129,37 @@ bool held_by_this_user(int fd)
             continue;
         struct stat proc;
         std::string dir = "/proc/" + std::to_string(pid);
-        ours = ::stat(dir.c_str(), &proc) == 0 && proc.st_uid == ::geteuid();
+        if (::stat(dir.c_str(), &proc) == 0 && proc.st_uid == ::geteuid())
+            found = pid;
     }
     std::fclose(f);
-    return ours;
+    return found;
+}
+
+// True when the flock on the file open as fd is held by a process of this user.
+bool held_by_this_user(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return false;
+    holder = flock_holder(st);
+    return holder != 0;
+}
+
+// Notes who holds the lock file at path.
+void note_holder(const std::string &path)
+{
+    struct stat st;
+    holder = ::stat(path.c_str(), &st) == 0 ? flock_holder(st) : 0;
+}
+
+// True when path is the very file open as fd (a runtime folder that is the profile's folder):
+// its lock is held already.
+bool is_open_as(const std::string &path, int fd)
+{
+    struct stat a, b;
+    return fd >= 0 && ::fstat(fd, &a) == 0 && ::lstat(path.c_str(), &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }
@@ -145,12 +171,15 @@ std::string instance_lock_path(const std::string &profile_folder)
 
 const std::string &instance_problem(void) { return problem_text(); }
 
+long instance_holder(void) { return holder; }
+
 int instance_acquire(const std::string &profile_folder)
 {
     if (runtime_fd >= 0 || lock_fd >= 0 || folder_fd >= 0)
         return 1;
     problem_text().clear();
     set_lock_dir(std::string());
+    holder = 0;
     // The desktop session's runtime folder keeps one kavsh per session, as it always has.
     const char *runtime = std::getenv("XDG_RUNTIME_DIR");
     const std::string path = instance_lock_path(profile_folder);
@@ -170,8 +199,10 @@ int instance_acquire(const std::string &profile_folder)
         int got = lock_file(runtime_lock, runtime_fd, why);
         if (got >= 0)
             set_lock_dir(runtime);
-        if (got == 0)
+        if (got == 0) {
+            note_holder(runtime_lock);
             return 0;
+        }
         if (got < 0)
             say_problem(runtime_lock, why, "kavsh verlässt sich auf die Sperre beim Profil.",
                         "kavsh relies on the lock beside the profile.");
@@ -185,10 +216,14 @@ int instance_acquire(const std::string &profile_folder)
             "beside the profile.");
         return 1;
     }
-    int file = as_guest ? -1 : lock_file(path, lock_fd, why);
+    // The runtime folder may be the profile's own: its lock file is then held already.
+    int file = as_guest                       ? -1
+               : is_open_as(path, runtime_fd) ? 1
+                                              : lock_file(path, lock_fd, why);
     if (runtime_fd < 0 || file == 0)
         set_lock_dir(dir);
     if (file == 0) {
+        note_holder(path);
         instance_release();
         return 0;
     }

@@ -4,10 +4,11 @@
 // kavsh.ini, after its links; the folder is created if missing) and a lock on that folder
 // itself, so neither a different environment nor a lock file deleted or replaced while it runs
 // lets a second kavsh share the profile. As before, it also holds "kavsh.lock" in an absolute,
-// writable $XDG_RUNTIME_DIR: one kavsh per desktop session. A lock file is opened without
-// following links, with mode 0600, and must be a regular file of the user's; one that is not is
-// never used, and instance_problem says so. The locks die with the process, so a killed
-// instance never blocks the next start.
+// writable $XDG_RUNTIME_DIR: one kavsh per desktop session (a runtime folder that is the
+// profile's folder gives one lock file, taken once: a process never finds itself holding it).
+// A lock file is opened without following links, with mode 0600, and must be a regular file of
+// the user's; one that is not is never used, and instance_problem says so. The locks die with
+// the process, so a killed instance never blocks the next start.
 #pragma once
 
 #include <string>
@@ -19,6 +20,10 @@
 // instance_release), 0 when another running kavsh holds it. When no lock can be had at all,
 // answers 1 as well: a missing guard must not keep the user from working.
 int instance_acquire(const std::string &profile_folder);
+
+// The process holding the lock when instance_acquire answered 0 (from /proc/locks: a process of
+// this user); 0 when it is not known.
+long instance_holder(void);
 
 // Gives the lock up (for tests); harmless when not held.
 void instance_release(void);

@@ -1,5 +1,6 @@
-// GetPrivateProfileString and WritePrivateProfileString over the profile store.
+// The profile calls of win.h and kavsh.h over the profile store.
 #include "platform/profile/profile_store.h"
+#include "platform/kavsh.h"
 #include "platform/win.h"
 
 #include <cstring>
@@ -41,4 +42,17 @@ BOOL WritePrivateProfileString(const char *section, const char *key, const char 
     // Only the config folder is made on demand; a path given with its folder is used as is.
     bool in_config_home = std::strchr(fileName, '/') == nullptr;
     return profile::store(path, section, key, value, in_config_home) ? TRUE : FALSE;
+}
+
+BOOL BeginProfileSave(const char *file)
+{
+    const std::string &path = profile::resolve_fixed(file);
+    return !path.empty() && profile::begin_full_save(path) ? TRUE : FALSE;
+}
+
+void EndProfileSave(const char *file)
+{
+    const std::string &path = profile::resolve_fixed(file);
+    if (!path.empty())
+        profile::end_full_save(path);
 }

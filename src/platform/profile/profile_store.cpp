@@ -106,6 +106,15 @@ struct Entry {
     Doc doc;                   // the file's bytes with the pending writes applied
     std::vector<Pending> pending;
     bool make_folder = false;
+    // A session's full saves (begin_full_save): each is made anew on base, after the session's
+    // other writes, so the file keeps the order a single save gives. base is the document as
+    // it stood before this session's writes, or as taken over from another writer.
+    bool has_session_base = false;
+    Doc base;
+    std::vector<Pending> singles, saved; // the writes since base outside and in the last save
+    bool saving = false;                 // writes now belong to the full save (until its end)
+    std::string synced;                  // the bytes on disk as last read or written
+
     // Where a write goes and whether it may, as last looked at (in a session: once a message).
     std::uint64_t target_checked = 0;
     std::string target;
@@ -294,6 +303,17 @@ bool apply_pending(Doc &doc, const std::vector<Pending> &pending)
     return true;
 }
 
+// Another writer's bytes (or none) are the document now: the session's saves start from there,
+// with what is still pending in it.
+void take_over(Entry &e)
+{
+    if (!e.has_session_base)
+        return;
+    e.base = e.doc;
+    e.singles.clear();
+    e.saved.clear();
+}
+
 // The file is gone since we read it, or its name cannot be looked at: what remains is what we
 // wrote.
 void lose_file(Entry &e, bool missing)
@@ -304,6 +324,8 @@ void lose_file(Entry &e, bool missing)
     }
     e.state = missing ? OnDisk::missing : OnDisk::unusable;
     e.has_base = e.pending.empty();
+    e.synced.clear();
+    take_over(e);
 }
 
 // Makes e.doc the file's bytes as they are now with e's pending writes applied. In a session
@@ -343,12 +365,14 @@ void refresh(Entry &e)
         e.state = OnDisk::unusable;
         return;
     }
-    bool same_bytes = e.state == OnDisk::file && e.has_base && freshness::same(e.stamp, stamp) &&
-                      e.doc.data == bytes;
+    // The bytes we read or wrote last: the document (with what is pending) still answers.
+    bool same_bytes = e.state == OnDisk::file && e.synced == bytes;
     if (!same_bytes) {
+        e.synced = bytes;
         parse(e.doc, std::move(bytes));
         e.has_base = e.pending.empty();
         apply_pending(e.doc, e.pending);
+        take_over(e);
     }
     e.state = OnDisk::file;
     e.stamp = stamp;
@@ -407,19 +431,33 @@ int flush_entry(Entry &e)
         std::string bytes;
         if (read_file(target, bytes, stamp, read_at) != Read::ok)
             return 0;
-        parse(fresh, std::move(bytes));
-        fresh_read = true;
+        // Our own bytes (a stamp too recent to trust) are no other writer's.
+        if (e.state != OnDisk::file || bytes != e.synced) {
+            parse(fresh, std::move(bytes));
+            fresh_read = true;
+        }
     }
     if (fresh_read) {
         if (!apply_pending(fresh, e.pending))
             return 0;
         merged = &fresh;
     }
-    if (!replace_file(target, merged->data, exists ? &st : nullptr))
+    // A flush that changes nothing writes nothing.
+    const bool unchanged = exists && !fresh_read && e.state == OnDisk::file &&
+                           merged->data == e.synced;
+    if (!unchanged && !replace_file(target, merged->data, exists ? &st : nullptr))
         return 0;
 
-    if (fresh_read)
+    if (fresh_read) {
         e.doc = std::move(fresh);
+        take_over(e);
+    }
+    e.synced = e.doc.data;
+    if (unchanged) {
+        e.pending.clear();
+        e.has_base = true;
+        return 1;
+    }
     e.pending.clear();
     e.make_folder = false;
     e.has_base = true;
@@ -594,11 +632,20 @@ int store(const std::string &path, const char *section, const char *key, const c
     }
     if (!e.may_write)
         return 0;
+    if (in_session && !e.has_session_base) {
+        e.base = e.doc;
+        e.has_session_base = true;
+    }
     bool done, changed;
     if (edit_in_place(e.doc, section, key, value, done, changed) != Refusal::ok)
         return 0;
-    if (done && !changed)
-        return 1; // the value is there already (on disk, or in a pending write)
+    if (done && !changed) {
+        // The value is there already (on disk, or in a pending write); a write of its own is
+        // still kept, as the next full save may no longer make it.
+        if (in_session && !e.saving)
+            e.singles.push_back({section, key, value});
+        return 1;
+    }
     if (!done) {
         std::string out;
         Change change;
@@ -607,6 +654,8 @@ int store(const std::string &path, const char *section, const char *key, const c
         follow_edit(e.doc, std::move(out), change);
     }
     e.pending.push_back({section, key, value});
+    if (in_session)
+        (e.saving ? e.saved : e.singles).push_back(e.pending.back());
     e.has_base = false;
     e.make_folder = e.make_folder || make_folder;
     if (in_session)
@@ -616,6 +665,50 @@ int store(const std::string &path, const char *section, const char *key, const c
     // Outside a session a write is its own flush: one that failed leaves nothing behind.
     drop_entry(path);
     return 0;
+}
+
+int begin_full_save(const std::string &path)
+{
+    std::lock_guard<CacheLock> guard(cache_lock);
+    if (!in_session)
+        return 1;
+    Entry &e = entry(path);
+    refresh(e);
+    if (e.state == OnDisk::unusable)
+        return 0;
+    if (!e.has_session_base) {
+        e.base = e.doc;
+        e.has_session_base = true;
+    }
+    Doc doc = e.base;
+    if (!apply_pending(doc, e.singles))
+        return 0;
+    e.doc = std::move(doc);
+    e.saved.clear();
+    e.pending = e.singles;
+    e.has_base = false;
+    e.saving = true;
+    return 1;
+}
+
+// Forgets what a session kept for its full saves.
+void end_saves()
+{
+    for (auto &e : cache) {
+        e->has_session_base = false;
+        e->base = Doc();
+        e->singles.clear();
+        e->saved.clear();
+        e->saving = false;
+    }
+}
+
+void end_full_save(const std::string &path)
+{
+    std::lock_guard<CacheLock> guard(cache_lock);
+    for (auto &e : cache)
+        if (e->path == path)
+            e->saving = false;
 }
 
 int flush(const std::string &path)
@@ -641,6 +734,7 @@ void begin_session()
         std::atexit(flush_at_exit);
     }
     std::lock_guard<CacheLock> guard(cache_lock);
+    end_saves();
     in_session = true;
     session_id = epoch + 1;
     pinned_base = config_base();
@@ -652,16 +746,18 @@ int end_session()
 {
     std::lock_guard<CacheLock> guard(cache_lock);
     int ok = flush_all_locked();
+    end_saves();
     in_session = false;
     base_pinned = false;
     session_id = 0;
     return ok;
 }
 
-void message_handled()
+void message_handled(bool flush)
 {
     std::lock_guard<CacheLock> guard(cache_lock);
-    flush_all_locked();
+    if (flush)
+        flush_all_locked();
     epoch++;
 }
 

@@ -14,11 +14,18 @@
 //                        as it was); make_folder creates the file's missing folders at the flush
 //   flush(path)          brings the pending writes of path to the disk as one replace: 1 when
 //                        nothing of it is pending any more
+//   begin_full_save(path) the writes to path that follow, up to end_full_save(path), are the
+//                        program's whole save: in a session they take the place of the
+//                        previous whole save's writes, made anew on the file as it was before
+//                        the session (or as another writer left it), after the session's other
+//                        writes. So a save repeated after every change leaves the file a single
+//                        save would. 0 when the file is unusable
 //   clear_cache()        forgets every parse and every pending write (for tests and benchmarks)
 //
+// A flush whose result is the file's bytes as they are replaces nothing.
 // Outside a session every store is flushed at once. Inside one (begin_session .. end_session,
 // the run of the program), writes stay in memory until the next flush: after the message being
-// handled (message_handled), before a program starts (flush_all), and at the end. Reads then
+// handled (message_handled, unless the entry's policy defers it), before a program starts (flush_all), and at the end. Reads then
 // check the file for outside changes once per message, not per call.
 //
 // Not thread-safe beyond its own lock: one process, one caller at a time per file.
@@ -47,12 +54,16 @@ int copy_value(const char *name, const char *section, const char *key, char *out
 int store(const std::string &path, const char *section, const char *key, const char *value,
           bool make_folder);
 
+int begin_full_save(const std::string &path);
+void end_full_save(const std::string &path);
 int flush(const std::string &path);
 int flush_all(); // every profile of this process; 1 when nothing is pending any more
 
 void begin_session();
 int end_session(); // flushes; answers like flush_all
-void message_handled();
+// A message has been handled: the file is looked at afresh from here on; flush: the writes
+// reach the disk now (else they wait for a later flush).
+void message_handled(bool flush = true);
 
 void clear_cache();
 

@@ -315,6 +315,23 @@ void watch_handovers()
 bool wait_for_input()
 {
     watch_handovers();
+    // A command queued for after a menu closed runs before the wait, and the loop goes round
+    // for it at once (its settings reach the disk now, not at the next event).
+    QCoreApplication::sendPostedEvents();
+    int ms = ws_wake_in_ms();
+    if (ms == 0)
+        return true;
+    // The settings' flush may want to run later without an event (typing's deferred flush).
+    static QTimer *wake = [] {
+        auto *t = new QTimer(qApp);
+        t->setSingleShot(true);
+        QObject::connect(t, &QTimer::timeout, qApp, [] {});
+        return t;
+    }();
+    if (ms > 0)
+        wake->start(ms);
+    else
+        wake->stop();
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return true;

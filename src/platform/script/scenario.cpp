@@ -127,13 +127,21 @@ bool parse_scenario(std::istream &in, std::vector<Action> &actions, std::string 
             if (!parse_id(id, a.id) || (command != "choose" && command != "none"))
                 return fail("'menu ID choose|none' needs a control ID or name and 'choose' or 'none'");
             a.menu = command == "choose" ? TOOLMENU_CHOOSE : TOOLMENU_NONE;
-        } else if (word == "type") {
-            a.kind = Action::Type;
+        } else if (word == "type" || word == "edit") {
+            a.kind = word == "type" ? Action::Type : Action::Edit;
             std::string id;
             bool hasText;
             split_word(rest, id, a.text, hasText);
             if (!hasRest || !parse_id(id, a.id))
-                return fail("'type ID TEXT' needs a control ID from 0 to 65535 or a control's name");
+                return fail("'" + word + " ID TEXT' needs a control ID from 0 to 65535 or a control's name");
+        } else if (word == "idle") {
+            a.kind = Action::Idle;
+            if (!parse_int(rest, 0, 600000, a.ms))
+                return fail("'idle MS' needs milliseconds from 0 to 600000");
+        } else if (word == "kill") {
+            if (hasRest)
+                return fail("'kill' takes nothing after it");
+            a.kind = Action::Kill;
         } else if (word == "answer") {
             a.kind = Action::Answer;
             if (rest == "yes")

@@ -3,6 +3,9 @@
 //   start [TEXT]          start kavsh with the command line TEXT (must come first)
 //   click ID              a person clicks that control
 //   type ID TEXT          focus the edit field, replace its text with TEXT, leave it
+//   edit ID TEXT          as type, but the focus stays in the field (a person still typing)
+//   idle MS               the person does nothing for MS milliseconds; the program runs on
+//   kill                  kavsh is killed here with SIGKILL, as `kill -9` would
 //   answer yes|no|cancel|ok            queue the answer for the next message box
 //   pick PATH | pick cancel | pick error CODE   queue the outcome of the next file picker
 //   close | minimize | restore | move X Y       the window manager acts on the dialog
@@ -34,7 +37,7 @@ constexpr std::size_t MAX_SCENARIO_SIZE = std::size_t(16) << 20;
 
 struct Action {
     enum Kind { Start, Click, Type, Answer, Pick, Close, Minimize, Restore, Move, EndSession,
-                Second, Show, Menu, Tip, Wait, Key } kind;
+                Second, Show, Menu, Tip, Wait, Key, Edit, Idle, Kill } kind;
     int line = 0;          // in the scenario file, from 1
     int id = 0;            // click, type, show: the control's ID
     std::string text;      // start, type, second: TEXT; pick: PATH
@@ -42,6 +45,7 @@ struct Action {
     enum PickKind { PickPath, PickCancel, PickError } pick = PickPath;
     unsigned long code = 0; // pick error: the CommDlgExtendedError code
     int x = 0, y = 0;      // move
+    long ms = 0;           // idle
     int key = 0;           // key: a DialogKey (platform/winsys/keyboard.h)
     bool ends = false;     // endsession
     long menu = 0;         // menu: TOOLMENU_CHOOSE or TOOLMENU_NONE

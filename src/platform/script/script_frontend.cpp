@@ -8,6 +8,8 @@
 #include "platform/loader/runs.h"
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -17,6 +19,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char **environ;
@@ -62,6 +65,8 @@ struct Run {
     bool sessionEnded = false;       // endsession 1: the process must exit 0
     bool failed = false;             // an action could not be done
     std::set<unsigned long> reported; // runs whose end (or start failure) has been accounted for
+    bool idling = false;             // an `idle` is under way, until idleUntil
+    std::chrono::steady_clock::time_point idleUntil;
 
     void line(const std::string &s) { out << s << '\n' << std::flush; }
     void fail(const Action &a, const std::string &why)
@@ -189,19 +194,22 @@ bool play(const Action &a)
             run->fail(a, "control " + std::to_string(a.id) + " cannot be clicked");
         break;
     case Action::Type:
+    case Action::Edit:
         if (HWND c = control(a)) {
             if (ws_kind(c) != WindowKind::Edit || !IsWindowVisible(c)) {
                 run->fail(a, "control " + std::to_string(a.id) + " is no visible edit field");
                 break;
             }
             // Focus in, replace the text, leave the field (the focus goes nowhere, as when a
-            // person clicks outside the window), so the field notifies each step.
-            ws_focus(c);
+            // person clicks outside the window), so the field notifies each step; `edit` stays.
+            if (GetFocus() != c)
+                ws_focus(c);
             if (!ws_edit_replace(c, a.text.c_str())) {
                 run->fail(a, "control " + std::to_string(a.id) + " takes no text");
                 break;
             }
-            ws_focus(nullptr);
+            if (a.kind == Action::Type)
+                ws_focus(nullptr);
         }
         break;
     case Action::Close:
@@ -239,6 +247,14 @@ bool play(const Action &a)
     case Action::Wait:
         loader_wait_started(WAIT_MS);
         report_runs();
+        break;
+    case Action::Idle:
+        run->idleUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(a.ms);
+        run->idling = true;
+        break;
+    case Action::Kill:
+        std::fflush(nullptr);
+        ::kill(::getpid(), SIGKILL);
         break;
     case Action::Key: {
         HWND dlg = current_dialog();
@@ -334,6 +350,19 @@ bool wait_for_input()
 {
     if (run->failed || run->sessionEnded)
         return false;
+    if (run->idling) {
+        // The loop goes round whenever the program asks to be woken, until the idle is over.
+        const auto now = std::chrono::steady_clock::now();
+        if (now < run->idleUntil) {
+            auto left = run->idleUntil - now;
+            const int wake = ws_wake_in_ms();
+            if (wake >= 0 && std::chrono::milliseconds(wake) < left)
+                left = std::chrono::milliseconds(wake);
+            std::this_thread::sleep_for(left);
+            return true;
+        }
+        run->idling = false;
+    }
     if (run->next >= run->actions.size()) {
         run->scenarioEnded = true;
         return false;
@@ -365,7 +394,7 @@ void observe_exec(const char *cmdLine, const char *cwd, UINT code)
 int run_scenario(const std::vector<Action> &actions, std::ostream &out, std::ostream &errors,
                  const std::string &selfPath)
 {
-    Run state{actions, out, errors, selfPath, 0, {}, {}, false, false, false, {}};
+    Run state{actions, out, errors, selfPath, 0, {}, {}, false, false, false, {}, false, {}};
     run = &state;
     set_frontend(&kScriptFrontEnd);
     loader_set_observer(observe_exec);

@@ -91,8 +91,17 @@ struct FrontEnd {
 void set_frontend(const FrontEnd *frontEnd);
 
 // Called each time GetMessage looks for the next message, so the message before has been
-// handled (the entry flushes the settings and reads them afresh here). Null calls nothing.
-void ws_set_message_hook(void (*hook)(void));
+// handled (the entry flushes the settings and reads them afresh here). It answers in how many
+// milliseconds it wants to be called again when no message comes (-1: not before the next
+// message). Null calls nothing.
+void ws_set_message_hook(int (*hook)(void));
+// For the hook: true when every message since it last ran came from a person typing into an
+// edit field (ws_edit_replace), none from anything else.
+bool ws_typed_only(void);
+// For the front end's wait: 0 when the loop must go round now (a message was handled since the
+// hook last ran), else the milliseconds the wait may last before the hook wants to run (-1: as
+// long as no input comes). A wait that ends then answers true with nothing fed in.
+int ws_wake_in_ms(void);
 
 // ---- Input calls: a person's actions --------------------------------------------------------
 // Each answers false (and does nothing) when the handle is no window or the action does not

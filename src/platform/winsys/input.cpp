@@ -43,7 +43,9 @@ bool ws_edit_replace(HWND edit, const char *text)
     Window *w = find(edit);
     if (!w || w->kind != WindowKind::Edit || !enabled(w))
         return false;
+    typing_begins();
     edit_set_text(w, text ? text : "", true);
+    typing_ends();
     return true;
 }
 

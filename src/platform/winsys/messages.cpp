@@ -3,6 +3,7 @@
 #include "platform/winsys/window_system.h"
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 
 namespace ws {
@@ -21,7 +22,14 @@ Queue &queue()
     return q;
 }
 
-void (*message_hook)(void) = nullptr; // ws_set_message_hook's
+int (*message_hook)(void) = nullptr; // ws_set_message_hook's
+
+// What happened since the hook ran last: a message sent while a person typed into a field, or
+// any other; and when the hook wants to run again without a message.
+bool sent_typing = false, sent_other = false;
+int typing_depth = 0;
+bool has_deadline = false;
+std::chrono::steady_clock::time_point deadline;
 
 } // namespace
 
@@ -36,7 +44,39 @@ void reset_messages() { queue() = Queue{}; }
 
 using namespace ws;
 
-void ws_set_message_hook(void (*hook)(void)) { message_hook = hook; }
+void ws_set_message_hook(int (*hook)(void)) { message_hook = hook; }
+
+bool ws_typed_only(void) { return sent_typing && !sent_other; }
+
+int ws_wake_in_ms(void)
+{
+    if (!message_hook)
+        return -1;
+    if (sent_typing || sent_other)
+        return 0;
+    if (!has_deadline)
+        return -1;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline -
+                                                             std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+namespace ws {
+
+void typing_begins() { typing_depth++; }
+void typing_ends() { typing_depth--; }
+
+} // namespace ws
+
+// Runs the hook and notes when it wants to run again.
+static void run_message_hook()
+{
+    const int ms = message_hook();
+    sent_typing = sent_other = false;
+    has_deadline = ms >= 0;
+    if (has_deadline)
+        deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+}
 
 int GetWindowText(HWND hwnd, char *text, int maxCount)
 {
@@ -59,6 +99,7 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     Window *w = find(hwnd);
     if (!w || !w->proc)
         return 0;
+    (typing_depth > 0 ? sent_typing : sent_other) = true;
     // WM_DESTROY still reaches a window that is being destroyed; it is alive until it returns.
     return w->proc(hwnd, msg, wParam, lParam);
 }
@@ -76,7 +117,7 @@ BOOL GetMessage(MSG *msg, HWND hwnd, UINT first, UINT last)
     Queue &s = queue();
     for (;;) {
         if (message_hook)
-            message_hook(); // the message before has been handled
+            run_message_hook(); // the message before has been handled
         auto it = std::find_if(s.messages.begin(), s.messages.end(), [&](const MSG &m) {
             if (hwnd && m.hwnd != hwnd && !is_descendant(m.hwnd, hwnd))
                 return false;

@@ -92,6 +92,9 @@ void drop_focus_within(HWND hwnd);          // silently, when the focus is hwnd 
 void reset_focus();
 void drop_messages(HWND hwnd);              // the posted messages for hwnd
 void reset_messages();
+// Around a person's typing into a field: the messages sent meanwhile count as typing.
+void typing_begins();
+void typing_ends();
 
 // Controls (controls.cpp).
 // The row of the kind table for a class as registered and a style; null for no built-in control.
