@@ -138,23 +138,7 @@ namespace {
 
 // ---- Spawning --------------------------------------------------------------------------------
 
-// The pipes a program's standard output (out) and standard error (err) go into: all ends
-// close-on-exec, the read ends non-blocking. Answers false (no capture, no pipe left open) when
-// the reaper reads enough outputs already or the pipes cannot be had.
-bool output_pipes(int out[2], int err[2])
-{
-    if (!runs_may_capture() || ::pipe2(out, O_CLOEXEC) != 0)
-        return false;
-    if (::pipe2(err, O_CLOEXEC) != 0) {
-        ::close(out[0]);
-        ::close(out[1]);
-        return false;
-    }
-    for (int fd : {out[0], err[0]})
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    return true;
-}
-
+// Closes a pipe's open ends and marks them closed.
 void close_pair(int fds[2])
 {
     for (int i : {0, 1})
@@ -163,8 +147,26 @@ void close_pair(int fds[2])
     fds[0] = fds[1] = -1;
 }
 
+// The pipes a program's standard output (out) and standard error (err) go into: all ends
+// close-on-exec, the read ends non-blocking. Answers false (no capture, no pipe left open) when
+// the reaper reads enough outputs already or the pipes cannot be had.
+bool output_pipes(int out[2], int err[2])
+{
+    if (!runs_may_capture() || ::pipe2(out, O_CLOEXEC) != 0)
+        return false;
+    if (::pipe2(err, O_CLOEXEC) != 0) {
+        close_pair(out);
+        return false;
+    }
+    for (int fd : {out[0], err[0]})
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    return true;
+}
+
+
 // Starts run's command line; answers the loader code, sets run.pid, and outFd and errFd to the
-// read ends of its standard output's and standard error's pipes (-1 when not captured). On a failure sets run.startErrno when the system refused.
+// read ends of its standard output's and standard error's pipes (-1 when not captured). On a
+// failure sets run.startErrno when the system refused.
 // folder, when not null, is the program's working folder; a relative program name with a '/'
 // is found from there, as a start made from that folder would find it.
 UINT start_program(RunInfo &run, int &outFd, int &errFd, const char *folder)
@@ -202,13 +204,13 @@ UINT start_program(RunInfo &run, int &outFd, int &errFd, const char *folder)
     }
     pid_t pid;
     // glibc's posix_spawn reports a failing exec (its errno) as its own result.
-    int failure = ::posix_spawn(&pid, program.c_str(), setup.actions(), setup.attr(), argv.data(),
-                            environ);
-    for (int *end : {&out[1], &err[1]})
-        if (*end >= 0) {
+    int failure = ::posix_spawn(&pid, program.c_str(), setup.actions(), setup.attr(),
+                                argv.data(), environ);
+    for (int *end : {&out[1], &err[1]}) {
+        if (*end >= 0)
             ::close(*end);
-            *end = -1;
-        }
+        *end = -1;
+    }
     if (failure != 0) {
         close_pair(out);
         close_pair(err);
