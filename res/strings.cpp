@@ -169,6 +169,7 @@ const StringResource kStringResources[] = {
     TEXT2(IDS_RUNS_AGAIN, "Erneut starten", "Run again"),
     TEXT2(IDS_RUNS_COPY, "Kommandozeile kopieren", "Copy command line"),
     TEXT2(IDS_RUNS_CLOSE, "Schließen", "Close"),
+    TEXT2(IDS_RUN_STDERR_RED, "(Standardfehler in Rot)\n", "(standard error in red)\n"),
 
     TEXT2(IDS_REASON_EXIT_CODE, "Exit-Code ", "exit code "),
     TEXT2(IDS_REASON_SIGNAL, "Signal ", "signal "),

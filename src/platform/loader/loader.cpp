@@ -138,23 +138,40 @@ namespace {
 
 // ---- Spawning --------------------------------------------------------------------------------
 
-// The pipe a program's output goes into: both ends close-on-exec, the read end non-blocking.
-// Answers false (no capture) when the reaper reads enough outputs already or no pipe can be had.
-bool output_pipe(int fds[2])
+// Closes a pipe's open ends and marks them closed.
+void close_pair(int fds[2])
 {
-    if (!runs_may_capture() || ::pipe2(fds, O_CLOEXEC) != 0)
+    for (int i : {0, 1})
+        if (fds[i] >= 0)
+            ::close(fds[i]);
+    fds[0] = fds[1] = -1;
+}
+
+// The pipes a program's standard output (out) and standard error (err) go into: all ends
+// close-on-exec, the read ends non-blocking. Answers false (no capture, no pipe left open) when
+// the reaper reads enough outputs already or the pipes cannot be had.
+bool output_pipes(int out[2], int err[2])
+{
+    if (!runs_may_capture() || ::pipe2(out, O_CLOEXEC) != 0)
         return false;
-    ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    if (::pipe2(err, O_CLOEXEC) != 0) {
+        close_pair(out);
+        return false;
+    }
+    for (int fd : {out[0], err[0]})
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     return true;
 }
 
-// Starts run's command line; answers the loader code, sets run.pid, and outFd to the output's
-// read end (-1 when not captured). On a failure sets run.startErrno when the system refused.
+
+// Starts run's command line; answers the loader code, sets run.pid, and outFd and errFd to the
+// read ends of its standard output's and standard error's pipes (-1 when not captured). On a
+// failure sets run.startErrno when the system refused.
 // folder, when not null, is the program's working folder; a relative program name with a '/'
 // is found from there, as a start made from that folder would find it.
-UINT start_program(RunInfo &run, int &outFd, const char *folder)
+UINT start_program(RunInfo &run, int &outFd, int &errFd, const char *folder)
 {
-    outFd = -1;
+    outFd = errFd = -1;
     std::vector<std::string> words;
     if (split_command_line(run.cmdLine.c_str(), words) == 0 || words[0].empty())
         return LOADER_FILE_NOT_FOUND;
@@ -176,36 +193,39 @@ UINT start_program(RunInfo &run, int &outFd, const char *folder)
         argv.push_back(w.data());
     argv.push_back(nullptr);
 
-    int fds[2] = {-1, -1};
-    bool captured = output_pipe(fds);
+    int out[2] = {-1, -1}, err[2] = {-1, -1};
+    bool captured = output_pipes(out, err);
     // Standard input is /dev/null: the terminal kavsh may have been started from is not the
     // program's to read.
-    SpawnSetup setup(SpawnSetup::TO_NULL, captured ? fds[1] : SpawnSetup::INHERIT);
+    SpawnSetup setup(SpawnSetup::TO_NULL, captured ? out[1] : SpawnSetup::INHERIT,
+                     captured ? err[1] : SpawnSetup::INHERIT);
     if (!setup.ok() || (folder && !setup.change_dir(folder))) {
-        if (captured) {
-            ::close(fds[0]);
-            ::close(fds[1]);
-        }
+        close_pair(out);
+        close_pair(err);
         return LOADER_OUT_OF_MEMORY;
     }
     pid_t pid;
     // glibc's posix_spawn reports a failing exec (its errno) as its own result.
-    int err = ::posix_spawn(&pid, program.c_str(), setup.actions(), setup.attr(), argv.data(),
-                            environ);
-    if (captured)
-        ::close(fds[1]);
-    if (err != 0) {
-        if (captured)
-            ::close(fds[0]);
+    int failure = ::posix_spawn(&pid, program.c_str(), setup.actions(), setup.attr(),
+                                argv.data(), environ);
+    for (int *end : {&out[1], &err[1]}) {
+        if (*end >= 0)
+            ::close(*end);
+        *end = -1;
+    }
+    if (failure != 0) {
+        close_pair(out);
+        close_pair(err);
         // The program itself was found before the start, so a missing file now is its
         // interpreter (a script's "#!" line): the file is there but cannot run.
-        if (err == ENOENT)
+        if (failure == ENOENT)
             return LOADER_BAD_FORMAT;
-        run.startErrno = err;
-        return code_for_errno(err);
+        run.startErrno = failure;
+        return code_for_errno(failure);
     }
     run.pid = pid;
-    outFd = captured ? fds[0] : -1;
+    outFd = out[0];
+    errFd = err[0];
     return LOADER_STARTED;
 }
 
@@ -239,10 +259,10 @@ UINT WinExecIn(const char *cmdLine, UINT, const char *folder)
         cwd[0] = '\0';
     run.cwd = cwd;
     run.destination.swap(next_destination_);
-    int outFd = -1;
+    int outFd = -1, errFd = -1;
     UINT code;
     try {
-        code = start_program(run, outFd, folder);
+        code = start_program(run, outFd, errFd, folder);
     } catch (const std::bad_alloc &) {
         code = LOADER_OUT_OF_MEMORY;
     } catch (const std::length_error &) {
@@ -251,7 +271,7 @@ UINT WinExecIn(const char *cmdLine, UINT, const char *folder)
     run.code = code;
     try {
         if (code >= 32)
-            runs_add_started(run, outFd);
+            runs_add_started(run, outFd, errFd);
         else
             runs_add_failed(run);
     } catch (const std::bad_alloc &) {

@@ -308,7 +308,7 @@ bool run_store(const std::string &folder, RunInfo &run)
         std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
         outputFile = folder + "/" + stamp + "-" + std::to_string(run.pid) + "-" +
                      std::to_string(::getpid()) + "-" + std::to_string(run.id) + ".out";
-        ok = write_new_file(outputFile, run.output);
+        ok = write_new_file(outputFile, run_output_encode(run.output, run.outputSpans));
     }
 
     // A record that is there but cannot be read (a link, a pipe, a read error) is left as it is:
@@ -343,4 +343,82 @@ bool run_store(const std::string &folder, RunInfo &run)
     if (ok)
         run.outputFile = outputFile;
     return ok;
+}
+
+namespace {
+
+const char *const STREAM_WORDS[] = {"out", "err", "note"};
+
+} // namespace
+
+std::string run_output_encode(const std::string &text, const std::vector<OutputSpan> &spans)
+{
+    bool anyError = false;
+    std::size_t covered = 0;
+    for (const OutputSpan &span : spans) {
+        anyError = anyError || span.stream == OutputStream::Err;
+        covered += span.length;
+    }
+    if (!anyError || covered != text.size())
+        return text;
+    std::string file = RUN_OUTPUT_FRAMED;
+    std::size_t at = 0;
+    for (const OutputSpan &span : spans) {
+        file += STREAM_WORDS[static_cast<int>(span.stream)];
+        file += " " + std::to_string(span.length) + "\n";
+        file.append(text, at, span.length);
+        file += '\n';
+        at += span.length;
+    }
+    return file;
+}
+
+void run_output_decode(const std::string &file, std::string &text, std::vector<OutputSpan> &spans)
+{
+    const std::string framed = RUN_OUTPUT_FRAMED;
+    text.clear();
+    spans.clear();
+    bool ok = file.compare(0, framed.size(), framed) == 0;
+    for (std::size_t at = framed.size(); ok && at < file.size();) {
+        std::size_t nl = file.find('\n', at);
+        std::size_t blank = file.find(' ', at);
+        ok = nl != std::string::npos && blank < nl;
+        if (!ok)
+            break;
+        const std::string word = file.substr(at, blank - at);
+        const std::string digits = file.substr(blank + 1, nl - blank - 1);
+        int kind = 0;
+        while (kind < 3 && word != STREAM_WORDS[kind])
+            ++kind;
+        ok = kind < 3 && !digits.empty() && digits.size() <= 12 &&
+             digits.find_first_not_of("0123456789") == std::string::npos;
+        std::size_t n = 0;
+        for (char c : ok ? digits : std::string())
+            n = n * 10 + static_cast<std::size_t>(c - '0');
+        // The piece and the line break after it.
+        ok = ok && n <= file.size() - nl - 1 && file.size() - nl - 1 - n >= 1 &&
+             file[nl + 1 + n] == '\n';
+        if (!ok)
+            break;
+        text.append(file, nl + 1, n);
+        if (n > 0)
+            spans.push_back(OutputSpan{static_cast<OutputStream>(kind), n});
+        at = nl + 1 + n + 1;
+    }
+    if (!ok) {
+        text = file;
+        spans.clear();
+        if (!file.empty())
+            spans.push_back(OutputSpan{OutputStream::Out, file.size()});
+    }
+}
+
+bool run_output_read(const std::string &path, std::string &text, std::vector<OutputSpan> &spans)
+{
+    std::string file;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !read_whole(path, file))
+        return false;
+    run_output_decode(file, text, spans);
+    return true;
 }

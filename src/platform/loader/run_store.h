@@ -4,9 +4,10 @@
 // made with mode 0700 where missing. It holds runs.jsonl, one JSON object per run and line, oldest
 // first, with the keys program, args (array), cwd, started (ISO 8601 with zone), pid, ended,
 // exit (number or null), signal (name or null), seconds, output (the file holding the kept output,
-// or null) and error (the start failure's text, or null); and one output file per run. A byte of
-// a name that is no UTF-8 is written as the escaped lone surrogate U+DC80 + (byte - 0x80), so the
-// name's bytes can be had back (Python's "surrogateescape"). The
+// or null) and error (the start failure's text, or null); and one output file per run (its
+// format below, at run_output_encode). A byte of a name that is no UTF-8 is written as the escaped
+// lone surrogate U+DC80 + (byte - 0x80), so the name's bytes can be had back (Python's
+// "surrogateescape"). The
 // newest RUNS_KEPT runs are kept and older output files deleted. Every file is mode 0600 and the
 // folder is kept 0700. Each store is one atomic replace of runs.jsonl (os/safe_file.h) under the
 // lock file runs.lock beside it, waited for RUN_STORE_WAIT_MS at most. A store that fails
@@ -18,6 +19,7 @@
 #include "platform/loader/runs.h"
 
 #include <string>
+#include <vector>
 
 constexpr int RUN_STORE_WAIT_MS = 2000; // the longest wait for another store's lock
 
@@ -36,3 +38,18 @@ std::string run_json_line(const RunInfo &run, const std::string &outputFile);
 // newest RUNS_KEPT. On success sets run.outputFile and answers true.
 bool run_store(const std::string &folder, RunInfo &run);
 
+
+// The first line of an output file that marks each piece with its stream.
+constexpr char RUN_OUTPUT_FRAMED[] = "#kavsh-output streams\n";
+
+// The output file's bytes for text and its spans. Output of standard output only (and kavsh's
+// note of what was left out) is the bytes as they are. Output with standard error in it is the
+// line RUN_OUTPUT_FRAMED, then per piece in the order they arrived a line "out N", "err N" or
+// "note N", the piece's N bytes and a line break.
+std::string run_output_encode(const std::string &text, const std::vector<OutputSpan> &spans);
+// The output and its spans back from an output file's bytes. A file without the first line, as
+// earlier versions wrote every file, or one whose pieces do not add up, is all standard output.
+void run_output_decode(const std::string &file, std::string &text, std::vector<OutputSpan> &spans);
+// Reads the output file at path (a regular file, no link followed) and decodes it; false when it
+// cannot be read.
+bool run_output_read(const std::string &path, std::string &text, std::vector<OutputSpan> &spans);

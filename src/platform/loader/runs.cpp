@@ -1,6 +1,7 @@
 // The run record in memory and the reaper thread that keeps it.
 //
-// One thread watches every started program: it polls the output pipes (and a wake pipe), reads
+// One thread watches every started program: it polls the output pipes, two a program (and a wake
+// pipe), reads
 // whatever arrived, reaps each child as it ends and writes the ended run to the record on disk.
 // A child is found ended when its output closes, else by waitpid every POLL_MS while any runs
 // (a daemon may hold the pipe; an uncaptured child has none). The dialog's thread only
@@ -38,36 +39,71 @@ namespace {
 enum { POLL_MS = 100, DESCRIPTOR_RESERVE = 128, CAPTURE_MAX = 256 };
 constexpr std::size_t TEE_MAX = 64 * 1024; // bytes copied to the terminal a round at most
 
-// Kept output: the first RUN_OUTPUT_PART bytes whole, and the last RUN_OUTPUT_PART of the rest.
+// Appends n bytes of stream to spans, joined to the last span when it is of the same stream.
+template <class Spans> void mark(Spans &spans, OutputStream stream, std::size_t n)
+{
+    if (n == 0)
+        return;
+    if (!spans.empty() && spans.back().stream == stream)
+        spans.back().length += n;
+    else
+        spans.push_back(OutputSpan{stream, n});
+}
+
+// Kept output: the first RUN_OUTPUT_PART bytes whole, and the last RUN_OUTPUT_PART of the rest,
+// of both streams in the order they arrived, with the spans saying which stream wrote what.
 struct Output {
     std::string head, tail;
+    std::vector<OutputSpan> headSpans;
+    std::deque<OutputSpan> tailSpans;
     unsigned long long total = 0;
 
-    void add(const char *bytes, std::size_t n)
+    void add(OutputStream stream, const char *bytes, std::size_t n)
     {
         total += n;
         std::size_t toHead = std::min(n, RUN_OUTPUT_PART - std::min(head.size(), RUN_OUTPUT_PART));
         head.append(bytes, toHead);
+        mark(headSpans, stream, toHead);
         tail.append(bytes + toHead, n - toHead);
-        if (tail.size() > 2 * RUN_OUTPUT_PART)
-            tail.erase(0, tail.size() - RUN_OUTPUT_PART);
+        mark(tailSpans, stream, n - toHead);
+        if (tail.size() > 2 * RUN_OUTPUT_PART) {
+            std::size_t cut = tail.size() - RUN_OUTPUT_PART;
+            tail.erase(0, cut);
+            while (cut > 0) {
+                std::size_t d = std::min(cut, tailSpans.front().length);
+                cut -= d;
+                if ((tailSpans.front().length -= d) == 0)
+                    tailSpans.pop_front();
+            }
+        }
     }
-    std::string kept() const
+    // The kept bytes into text, their spans into spans.
+    void kept(std::string &text, std::vector<OutputSpan> &spans) const
     {
         std::size_t t = std::min(tail.size(), RUN_OUTPUT_PART);
         unsigned long long left = total - head.size() - t;
-        std::string s = head;
-        if (left > 0)
-            s += "\n[... " + std::to_string(left) + " bytes left out ...]\n";
-        s.append(tail, tail.size() - t, t);
-        return s;
+        text = head;
+        spans = headSpans;
+        if (left > 0) {
+            const std::string note = "\n[... " + std::to_string(left) + " bytes left out ...]\n";
+            text += note;
+            mark(spans, OutputStream::Note, note.size());
+        }
+        std::size_t skip = tail.size() - t;
+        text.append(tail, skip, t);
+        for (const OutputSpan &span : tailSpans) {
+            std::size_t d = std::min(skip, span.length);
+            skip -= d;
+            mark(spans, span.stream, span.length - d);
+        }
     }
 };
 
 struct Run {
     RunInfo info;
     Output output;
-    int fd = -1;                   // the output pipe's read end, -1 when closed or not captured
+    int fd = -1;                   // the standard output pipe's read end, -1 when closed or not captured
+    int errFd = -1;                // the standard error pipe's read end, likewise
     bool live = false;             // the child has not been reaped yet
     bool tee = false;              // kavsh's standard error is a terminal: copy the output there
     std::chrono::steady_clock::time_point clock; // for seconds
@@ -75,20 +111,21 @@ struct Run {
 
 class Reaper {
 public:
-    void add(RunInfo info, int fd)
+    void add(RunInfo info, int fd, int errFd)
     {
         std::unique_lock<std::mutex> lock(mutex_);
         Run run;
         run.info = std::move(info);
         run.info.id = ++lastId_;
         run.info.state = RunState::Running;
-        run.info.captured = fd >= 0;
+        run.info.captured = fd >= 0 || errFd >= 0;
         run.fd = fd;
+        run.errFd = errFd;
         run.live = true;
-        run.tee = fd >= 0 && ::isatty(2);
+        run.tee = run.info.captured && ::isatty(2);
         run.clock = std::chrono::steady_clock::now();
         runs_.push_back(std::move(run));
-        if (fd >= 0)
+        if (runs_.back().info.captured)
             ++captured_;
         registered(lock);
     }
@@ -124,14 +161,17 @@ public:
             } else {
                 // Copied without its output, which stays where it is.
                 std::string output;
+                std::vector<OutputSpan> spans;
                 output.swap(r.info.output);
+                spans.swap(r.info.outputSpans);
                 out.push_back(r.info);
                 output.swap(r.info.output);
+                spans.swap(r.info.outputSpans);
             }
             if (r.info.state == RunState::Running) {
                 out.back().seconds = std::chrono::duration<double>(now - r.clock).count();
                 if (withOutput)
-                    out.back().output = r.output.kept();
+                    r.output.kept(out.back().output, out.back().outputSpans);
             }
         }
         return out;
@@ -196,19 +236,21 @@ public:
         lock.lock();
         std::vector<RunInfo> left;
         for (Run &r : runs_) {
-            if (!r.live && r.fd < 0)
+            if (!r.live && r.fd < 0 && r.errFd < 0)
                 continue;
             if (r.live) {
                 r.info.state = RunState::LeftRunning;
                 r.info.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() -
                                                                r.clock).count();
-                r.info.output = r.output.kept();
+                r.output.kept(r.info.output, r.info.outputSpans);
                 left.push_back(r.info);
             }
-            if (r.fd >= 0) {
-                hand_to_sink(r.fd);
-                ::close(r.fd);
-                r.fd = -1;
+            for (int *fd : {&r.fd, &r.errFd}) {
+                if (*fd >= 0) {
+                    hand_to_sink(*fd);
+                    ::close(*fd);
+                    *fd = -1;
+                }
             }
         }
         lock.unlock();
@@ -293,16 +335,28 @@ private:
         }
     }
 
-    // Reads what fd has now into run, and what is to be copied to the terminal into tee (up to
-    // TEE_MAX bytes a round); closes it at its end. Answers false when it was closed.
-    bool drain(Run &run, std::string &tee)
+    // Reads what run's pipes have now into run, standard output first, and what is to be copied
+    // to the terminal into tee (up to TEE_MAX bytes a round); closes each at its end.
+    void drain(Run &run, std::string &tee)
+    {
+        const bool open = run.fd >= 0 || run.errFd >= 0;
+        if (run.fd >= 0)
+            drain(run, run.fd, OutputStream::Out, tee);
+        if (run.errFd >= 0)
+            drain(run, run.errFd, OutputStream::Err, tee);
+        if (open && run.fd < 0 && run.errFd < 0)
+            --captured_;
+    }
+
+    // Reads what fd (one of run's pipes, of stream) has now; closes it at its end.
+    static void drain(Run &run, int &fd, OutputStream stream, std::string &tee)
     {
         char buf[65536];
         for (;;) {
-            ssize_t n = ::read(run.fd, buf, sizeof buf);
+            ssize_t n = ::read(fd, buf, sizeof buf);
             if (n > 0) {
                 if (run.live)
-                    run.output.add(buf, static_cast<std::size_t>(n));
+                    run.output.add(stream, buf, static_cast<std::size_t>(n));
                 if (run.tee && tee.size() < TEE_MAX)
                     tee.append(buf, std::min(static_cast<std::size_t>(n), TEE_MAX - tee.size()));
                 continue;
@@ -310,11 +364,10 @@ private:
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0 && errno == EAGAIN)
-                return true;
-            ::close(run.fd); // the end of the output, or an error that will not go away
-            run.fd = -1;
-            --captured_;
-            return false;
+                return;
+            ::close(fd); // the end of the output, or an error that will not go away
+            fd = -1;
+            return;
         }
     }
 
@@ -356,8 +409,9 @@ private:
                 fds.push_back(pollfd{wakeRead_, POLLIN, 0});
             bool anyLive = false;
             for (const Run &r : runs_) {
-                if (r.fd >= 0)
-                    fds.push_back(pollfd{r.fd, POLLIN, 0});
+                for (int fd : {r.fd, r.errFd})
+                    if (fd >= 0)
+                        fds.push_back(pollfd{fd, POLLIN, 0});
                 anyLive = anyLive || r.live;
             }
             if (anyLive && (timeout_ms < 0 || timeout_ms > POLL_MS))
@@ -380,8 +434,7 @@ private:
             std::lock_guard<std::mutex> lock(mutex_);
             bool any = false;
             for (Run &r : runs_) {
-                if (r.fd >= 0)
-                    drain(r, tee);
+                drain(r, tee);
                 if (!r.live)
                     continue;
                 int status;
@@ -391,8 +444,7 @@ private:
                 // Ended (or, ECHILD, reaped by someone else: then how is unknown). Whatever it
                 // wrote between the read above and its end is read while it still counts as live,
                 // so it is kept; what a program it left behind writes later is not.
-                if (r.fd >= 0)
-                    drain(r, tee);
+                drain(r, tee);
                 r.live = false;
                 r.info.ended = std::chrono::system_clock::now();
                 r.info.seconds =
@@ -404,7 +456,7 @@ private:
                     r.info.state = RunState::Exited;
                     r.info.exitCode = got == r.info.pid && WIFEXITED(status) ? WEXITSTATUS(status) : 0;
                 }
-                r.info.output = r.output.kept();
+                r.output.kept(r.info.output, r.info.outputSpans);
                 r.output = Output{};
                 pending_.push_back(r.info);
                 any = true;
@@ -439,7 +491,7 @@ private:
     {
         std::size_t excess = runs_.size() > RUNS_KEPT ? runs_.size() - RUNS_KEPT : 0;
         for (auto it = runs_.begin(); excess > 0 && it != runs_.end();) {
-            if (!it->live && it->fd < 0) {
+            if (!it->live && it->fd < 0 && it->errFd < 0) {
                 it = runs_.erase(it);
                 --excess;
             } else {
@@ -493,7 +545,10 @@ Reaper &reaper()
 
 } // namespace
 
-void runs_add_started(RunInfo info, int outFd) { reaper().add(std::move(info), outFd); }
+void runs_add_started(RunInfo info, int outFd, int errFd)
+{
+    reaper().add(std::move(info), outFd, errFd);
+}
 void runs_add_failed(RunInfo info) { reaper().add_failed(std::move(info)); }
 bool runs_may_capture() { return reaper().may_capture(); }
 std::vector<RunInfo> runs_snapshot(bool withOutput) { return reaper().snapshot(withOutput); }
@@ -506,9 +561,10 @@ std::size_t runs_capture_limit()
     struct rlimit rl;
     if (::getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY)
         return CAPTURE_MAX;
+    // Two descriptors for each output read.
     return rl.rlim_cur <= DESCRIPTOR_RESERVE
                ? 0
-               : std::min<std::size_t>(CAPTURE_MAX, rl.rlim_cur - DESCRIPTOR_RESERVE);
+               : std::min<std::size_t>(CAPTURE_MAX, (rl.rlim_cur - DESCRIPTOR_RESERVE) / 2);
 }
 
 std::string runs_absolute(const std::string &name)

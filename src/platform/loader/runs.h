@@ -2,13 +2,15 @@
 //
 // A run holds the program and its words, the folder it started in, its start time and process
 // ID, and once it has ended the end time, the exit code or the signal that ended it and how long
-// it ran. Its standard output and standard error go into one pipe that the loader's reaper
-// thread reads, so a talkative program never blocks and never blocks kavsh; the first and the
-// last RUN_OUTPUT_PART bytes are kept. Where kavsh's own standard error is a terminal, the output
-// goes there too, as far as the terminal takes it without waiting. The newest RUNS_KEPT runs stay in memory for the front ends; each ended run is
-// written to the record on disk (run_store.h) by the reaper thread, never by the dialog's thread.
+// it ran. Its standard output and its standard error go into a pipe each, both read by the
+// loader's reaper thread, so a talkative program never blocks and never blocks kavsh; of the two
+// together, in the order they arrived, the first and the last RUN_OUTPUT_PART bytes are kept,
+// each piece marked with its stream. Where kavsh's own standard error is a terminal, the output
+// goes there too, as far as the terminal takes it without waiting. The newest RUNS_KEPT runs
+// stay in memory for the front ends; each ended run is written to the record on disk
+// (run_store.h) by the reaper thread, never by the dialog's thread.
 //
-// Descriptors: a running program costs one descriptor (its output pipe) while fewer than
+// Descriptors: a running program costs two descriptors (its output pipes) while fewer than
 // runs_capture_limit() outputs are being read; past that, a program writes to kavsh's own
 // standard output and error as a started program always did, its end is found by polling, and it
 // costs no descriptor at all. So however many programs run, the profile writer and the file
@@ -33,6 +35,16 @@ enum class RunState {
     LeftRunning,    // still going when kavsh ended; not waited for
 };
 
+// Where a piece of the kept output came from. Note: kavsh's own line saying how much was left out.
+enum class OutputStream : unsigned char { Out, Err, Note };
+
+// One piece of the kept output: length bytes from one stream.
+struct OutputSpan {
+    OutputStream stream = OutputStream::Out;
+    std::size_t length = 0;
+    bool operator==(const OutputSpan &) const = default;
+};
+
 struct RunInfo {
     unsigned long id = 0;               // from 1, in start order
     std::string cmdLine;                // as handed to WinExec
@@ -48,14 +60,17 @@ struct RunInfo {
     UINT code = 0;                      // the loader's answer
     int startErrno = 0;                 // NotStarted: the system's reason, 0 when the loader's own
     std::string output;                 // kept output: the head, a note of what was left out, the tail
+    std::vector<OutputSpan> outputSpans; // output's pieces in the order they arrived, adjacent
+                                        // ones of one stream joined; empty: all standard output
     bool captured = false;              // false: the output went to kavsh's own (too many running)
     std::string outputFile;             // where the output was written on disk ("" when not)
     std::string destination;            // a converter run: the absolute name of the file it writes
 };
 
-// Registers a started program (pid) whose output arrives on outFd (-1: not captured). Takes
-// ownership of outFd. info's fields up to `code` are filled in.
-void runs_add_started(RunInfo info, int outFd);
+// Registers a started program (pid) whose standard output arrives on outFd and standard error
+// on errFd (-1 both: not captured). Takes ownership of both. info's fields up to `code` are
+// filled in.
+void runs_add_started(RunInfo info, int outFd, int errFd);
 // Registers a start that failed; written to the record at once (on the reaper thread).
 void runs_add_failed(RunInfo info);
 

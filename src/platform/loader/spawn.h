@@ -18,11 +18,13 @@ inline void every_signal(sigset_t *set)
 // kavsh's but those named here.
 class SpawnSetup {
 public:
-    // What inFd and outFd mean when not a descriptor: kavsh's own, or /dev/null.
-    enum { INHERIT = -1, TO_NULL = -2 };
+    // What inFd, outFd and errFd mean when not a descriptor: kavsh's own, /dev/null, or (errFd)
+    // the same as outFd.
+    enum { INHERIT = -1, TO_NULL = -2, AS_OUT = -3 };
 
-    // inFd >= 0 becomes the program's standard input; outFd >= 0 its standard output and error.
-    explicit SpawnSetup(int inFd = INHERIT, int outFd = INHERIT)
+    // inFd >= 0 becomes the program's standard input; outFd >= 0 its standard output, errFd >= 0
+    // its standard error.
+    explicit SpawnSetup(int inFd = INHERIT, int outFd = INHERIT, int errFd = AS_OUT)
     {
         ok_ = ::posix_spawn_file_actions_init(&actions_) == 0;
         if (!ok_)
@@ -36,10 +38,13 @@ public:
             ::posix_spawn_file_actions_adddup2(&actions_, inFd, 0);
         else if (inFd == TO_NULL)
             ::posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
+        if (errFd == AS_OUT)
+            errFd = outFd;
         for (int target : {1, 2}) {
-            if (outFd >= 0)
-                ::posix_spawn_file_actions_adddup2(&actions_, outFd, target);
-            else if (outFd == TO_NULL)
+            const int fd = target == 1 ? outFd : errFd;
+            if (fd >= 0)
+                ::posix_spawn_file_actions_adddup2(&actions_, fd, target);
+            else if (fd == TO_NULL)
                 ::posix_spawn_file_actions_addopen(&actions_, target, "/dev/null", O_WRONLY, 0);
         }
         // Every descriptor of ours is close-on-exec; stray ones are closed in the child too.

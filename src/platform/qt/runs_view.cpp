@@ -26,6 +26,8 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
@@ -247,6 +249,7 @@ private:
         copy_->setEnabled(r != nullptr);
         if (!r) {
             details_->clear();
+            shownId_ = 0;
             return;
         }
         QString text = tr2(de, IDS_RUN_COMMAND_LINE) + printable_name(r->cmdLine) +
@@ -258,8 +261,15 @@ private:
             text += tr2(de, IDS_RUN_OUTPUT_IN) + printable_name(r->outputFile) + "\n";
         if (!r->captured && r->state != RunState::NotStarted)
             text += tr2(de, IDS_RUN_NOT_KEPT);
-        text += "\n" + printable_output(r->output);
-        if (text == details_->toPlainText())
+        const std::vector<OutputSpan> spans = output_spans(*r);
+        bool anyError = false;
+        for (const OutputSpan &span : spans)
+            anyError = anyError || span.stream == OutputStream::Err;
+        if (anyError)
+            text += tr2(de, IDS_RUN_STDERR_RED);
+        text += "\n";
+        if (text == shownHead_ && r->output == shownOutput_ && spans == shownSpans_ &&
+            shownId_ == r->id)
             return;
         // Output that grows keeps the view where the person left it, at its end when it was there.
         QScrollBar *bar = details_->verticalScrollBar();
@@ -267,9 +277,44 @@ private:
         const int at = bar->value();
         const bool sameRun = shownId_ == r->id;
         details_->setPlainText(text);
+        write_output(r->output, spans);
+        shownHead_ = text;
+        shownOutput_ = r->output;
+        shownSpans_ = spans;
         shownId_ = r->id;
         if (sameRun)
             bar->setValue(atEnd ? bar->maximum() : at);
+    }
+
+    // The run's output in pieces: standard error, standard output, kavsh's note of what was left
+    // out. A run without spans printed on standard output only.
+    static std::vector<OutputSpan> output_spans(const RunInfo &r)
+    {
+        std::size_t covered = 0;
+        for (const OutputSpan &span : r.outputSpans)
+            covered += span.length;
+        if (covered == r.output.size() && !r.outputSpans.empty())
+            return r.outputSpans;
+        if (r.output.empty())
+            return {};
+        return {OutputSpan{OutputStream::Out, r.output.size()}};
+    }
+
+    // Appends output to the details, standard error in the error colour, the note dimmed.
+    void write_output(const std::string &output, const std::vector<OutputSpan> &spans)
+    {
+        QTextCursor cursor(details_->document());
+        cursor.movePosition(QTextCursor::End);
+        std::size_t at = 0;
+        for (const OutputSpan &span : spans) {
+            QTextCharFormat format;
+            if (span.stream == OutputStream::Err)
+                format.setForeground(error_colour());
+            else if (span.stream == OutputStream::Note)
+                format.setForeground(details_->palette().color(QPalette::PlaceholderText));
+            cursor.insertText(printable_output(output.substr(at, span.length)), format);
+            at += span.length;
+        }
     }
 
     // Starts the selected run's command line again, from the folder it was started in.
@@ -294,6 +339,9 @@ private:
     QPushButton *again_, *copy_, *folder_, *close_;
     std::vector<RunInfo> runs_;
     unsigned long shownId_ = 0;
+    QString shownHead_;             // the details as last shown: the lines above the output,
+    std::string shownOutput_;       // the output
+    std::vector<OutputSpan> shownSpans_; // and its pieces
     bool followNewest_ = true;
     bool filling_ = false;
 };

@@ -21,6 +21,13 @@
 #include <thread>
 #include <unistd.h>
 
+// A piece of output as the failures show it: "err 4".
+void PrintTo(const OutputSpan &span, std::ostream *os)
+{
+    *os << (span.stream == OutputStream::Out ? "out " : span.stream == OutputStream::Err ? "err " : "note ")
+        << span.length;
+}
+
 namespace {
 
 // Started as a child of these tests with KAVSH_TEST_LEAVE_RUNNING naming a state folder, this
@@ -119,7 +126,10 @@ TEST_F(Runs, ExitCodeOutputAndRecordLine)
     ASSERT_EQ(::stat(record_folder().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     ASSERT_FALSE(r.outputFile.empty());
-    EXPECT_EQ(read_file(r.outputFile), "out\nerr\n");
+    std::string kept;
+    std::vector<OutputSpan> spans;
+    ASSERT_TRUE(run_output_read(r.outputFile, kept, spans));
+    EXPECT_EQ(kept, "out\nerr\n");
     std::string line = last_line();
     EXPECT_EQ(line.find("{\"program\":\"/bin/sh\",\"args\":[\"-c\",\"echo out; echo err >&2; exit 3\"],"
                         "\"cwd\":\"" + dir.path + "\",\"started\":\""),
@@ -209,6 +219,100 @@ TEST_F(Runs, OutputKeepsItsFirstAndLastPart)
     EXPECT_EQ(r.output.size(), head.size() + note.size() + tail.size());
     EXPECT_TRUE(r.output == head + note + tail);
     EXPECT_TRUE(read_file(r.outputFile) == r.output);
+}
+
+using Spans = std::vector<OutputSpan>;
+constexpr OutputStream OUT = OutputStream::Out, ERR = OutputStream::Err, NOTE = OutputStream::Note;
+
+std::size_t covered(const Spans &spans)
+{
+    std::size_t n = 0;
+    for (const OutputSpan &span : spans)
+        n += span.length;
+    return n;
+}
+
+// The two streams interleaved: each piece keeps its stream and its place, in memory and in the
+// output file.
+TEST_F(Runs, InterleavedStreamsKeepTheirStreamAndOrder)
+{
+    RunInfo r = run("/bin/sh -c \"echo one; sleep 0.3; echo two >&2; sleep 0.3; echo three; "
+                    "sleep 0.3; printf four >&2\"");
+    EXPECT_EQ(r.output, "one\ntwo\nthree\nfour");
+    EXPECT_EQ(r.outputSpans, (Spans{{OUT, 4}, {ERR, 4}, {OUT, 6}, {ERR, 4}}));
+    const std::string file = read_file(r.outputFile);
+    EXPECT_EQ(file, std::string(RUN_OUTPUT_FRAMED) +
+                        "out 4\none\n\nerr 4\ntwo\n\nout 6\nthree\n\nerr 4\nfour\n");
+    std::string text;
+    Spans spans;
+    ASSERT_TRUE(run_output_read(r.outputFile, text, spans));
+    EXPECT_EQ(text, r.output);
+    EXPECT_EQ(spans, r.outputSpans);
+}
+
+// Standard error at the end survives the cut; standard error in the part left out leaves no
+// piece behind; the spans always cover the kept bytes exactly.
+TEST_F(Runs, LongOutputKeepsTheStreamsOfWhatIsKept)
+{
+    RunInfo last = run("/bin/sh -c \"seq 1 100000; echo last >&2\"");
+    EXPECT_EQ(covered(last.outputSpans), last.output.size());
+    ASSERT_EQ(last.outputSpans.size(), 4u);
+    EXPECT_EQ(last.outputSpans[0], (OutputSpan{OUT, RUN_OUTPUT_PART}));
+    EXPECT_EQ(last.outputSpans[1].stream, NOTE);
+    EXPECT_EQ(last.outputSpans[2], (OutputSpan{OUT, RUN_OUTPUT_PART - 5}));
+    EXPECT_EQ(last.outputSpans[3], (OutputSpan{ERR, 5}));
+    EXPECT_NE(last.output.substr(RUN_OUTPUT_PART, last.outputSpans[1].length).find(" bytes left out ...]"),
+              std::string::npos);
+    std::string text;
+    Spans spans;
+    ASSERT_TRUE(run_output_read(last.outputFile, text, spans));
+    EXPECT_TRUE(text == last.output);
+    EXPECT_EQ(spans, last.outputSpans);
+
+    RunInfo middle = run("/bin/sh -c \"seq 1 20000; echo middle >&2; sleep 0.2; seq 1 100000\"");
+    EXPECT_EQ(covered(middle.outputSpans), middle.output.size());
+    EXPECT_EQ(middle.output.find("middle"), std::string::npos);
+    ASSERT_EQ(middle.outputSpans.size(), 3u);
+    EXPECT_EQ(middle.outputSpans[1].stream, NOTE);
+    // Standard output and the note only: the file is the plain bytes, as it always was.
+    EXPECT_TRUE(read_file(middle.outputFile) == middle.output);
+}
+
+// The output file back: earlier versions' files and damaged framing read as standard output.
+TEST(RunOutputFile, EncodesAndDecodes)
+{
+    const std::string framed = RUN_OUTPUT_FRAMED;
+    struct Case {
+        const char *what;
+        std::string file, text;
+        Spans spans;
+    } cases[] = {
+        {"empty", "", "", {}},
+        {"older file", "plain\nerr too\n", "plain\nerr too\n", {{OUT, 14}}},
+        {"framed", framed + "err 3\nab\n\nout 0\n\nnote 1\n.\n", "ab\n.", {{ERR, 3}, {NOTE, 1}}},
+        {"no piece", framed, "", {}},
+        {"too long", framed + "err 9\nab\n", framed + "err 9\nab\n", {{OUT, framed.size() + 9}}},
+        {"no break after", framed + "err 2\nab", framed + "err 2\nab", {{OUT, framed.size() + 8}}},
+        {"unknown word", framed + "in 1\na\n", framed + "in 1\na\n", {{OUT, framed.size() + 7}}},
+        {"no number", framed + "err x\na\n", framed + "err x\na\n", {{OUT, framed.size() + 8}}},
+    };
+    for (const Case &c : cases) {
+        std::string text = "stale";
+        Spans spans{{ERR, 1}};
+        run_output_decode(c.file, text, spans);
+        EXPECT_EQ(text, c.text) << c.what;
+        EXPECT_EQ(spans, c.spans) << c.what;
+    }
+    // Round trips, and standard output alone stays plain.
+    const std::string bytes = std::string("o\0\n", 3) + "err 5\n" + "tail";
+    const Spans mixed{{OUT, 3}, {ERR, 6}, {NOTE, 2}, {OUT, 2}};
+    std::string text;
+    Spans spans;
+    run_output_decode(run_output_encode(bytes, mixed), text, spans);
+    EXPECT_EQ(text, bytes);
+    EXPECT_EQ(spans, mixed);
+    EXPECT_EQ(run_output_encode(bytes, {{OUT, 9}, {NOTE, 4}}), bytes);
+    EXPECT_EQ(run_output_encode(bytes, {}), bytes);
 }
 
 TEST_F(Runs, HostileOutputIsStoredAsBytes)
@@ -444,7 +548,7 @@ TEST_F(Runs, ManyRunningProgramsLeaveDescriptorsForTheRest)
     low.rlim_cur = 256;
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
     const std::size_t limit = runs_capture_limit();
-    EXPECT_EQ(limit, 128u);
+    EXPECT_EQ(limit, 64u); // two pipes each, 128 descriptors left free
     const int programs = 300;
     int started = 0;
     for (int i = 0; i < programs; ++i)

@@ -18,6 +18,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -238,6 +240,55 @@ TEST(RunsWindow, FollowsARunningProgramsOutputAndTimeInBothLanguages)
         ASSERT_EQ(loader_wait_started(5000), 1);
         EXPECT_TRUE(QTest::qWaitFor([&] { return details->toPlainText().endsWith("early\nlate\n"); }, 3000))
             << details->toPlainText().toStdString();
+        runs->close();
+    });
+}
+
+// The details' text with each piece in the error colour written as [err:...].
+QString marked_streams(const QPlainTextEdit *details)
+{
+    const QColor error(0xb0, 0x00, 0x00);
+    QString out;
+    for (QTextBlock b = details->document()->begin(); b.isValid(); b = b.next()) {
+        if (b != details->document()->begin())
+            out += '\n';
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const bool isError = f.charFormat().foreground().style() != Qt::NoBrush &&
+                                 f.charFormat().foreground().color() == error;
+            out += isError ? "[err:" + f.text() + "]" : f.text();
+        }
+    }
+    return out;
+}
+
+TEST(RunsWindow, MarksStandardErrorInTheErrorColourInTheOrderItCame)
+{
+    StateHome state;
+    run_kavsh([] {
+        ASSERT_GE(WinExec("/bin/sh -c \"echo one; sleep 0.3; echo two >&2; sleep 0.3; echo three; "
+                          "sleep 0.3; printf four >&2\" mixed.k", SW_SHOW), 32u);
+        ASSERT_EQ(loader_wait_started(5000), 1);
+        QWidget *runs = open_runs_window();
+        ASSERT_NE(runs, nullptr);
+        auto *details = runs->findChild<QPlainTextEdit *>("kavsh-run-details");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return details->toPlainText().endsWith("four"); }, 3000))
+            << details->toPlainText().toStdString();
+        const QString marked = marked_streams(details);
+        EXPECT_TRUE(marked.endsWith("(standard error in red)\n\none\n[err:two]\nthree\n[err:four]"))
+            << marked.toStdString();
+        choose_language(QMessageBox::Yes);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return details->toPlainText().contains(QString::fromUtf8("(Standardfehler in Rot)\n")); }, 3000))
+            << details->toPlainText().toStdString();
+        EXPECT_TRUE(marked_streams(details).endsWith("\none\n[err:two]\nthree\n[err:four]"));
+        choose_language(QMessageBox::No);
+
+        // Standard output alone: nothing marked, no word of standard error.
+        ASSERT_GE(WinExec("/bin/sh -c \"echo plain\" plain.k", SW_SHOW), 32u);
+        ASSERT_EQ(loader_wait_started(5000), 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return details->toPlainText().endsWith("plain\n"); }, 3000));
+        EXPECT_FALSE(marked_streams(details).contains("[err:"));
+        EXPECT_FALSE(details->toPlainText().contains("standard error"));
         runs->close();
     });
 }
