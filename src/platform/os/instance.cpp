@@ -17,9 +17,6 @@
 
 namespace {
 
-// The profile the instance guards; the program names it so too.
-const char kProfileName[] = "kavsh.ini";
-
 // The folder of the lock last taken or found held. A plain array: it is constant-initialised,
 // so instance_acquire may run before this file's dynamic initialisation.
 char lock_dir[4096];

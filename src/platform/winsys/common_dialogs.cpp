@@ -248,7 +248,7 @@ BOOL GetOpenFileName(OPENFILENAME *ofn)
     }
     // The current directory follows the choice, as the program expects.
     if (!(ofn->Flags & OFN_NOCHANGEDIR))
-        (void)::chdir(folder_of(path).c_str());
+        [[maybe_unused]] int moved = ::chdir(folder_of(path).c_str());
     return TRUE;
 }
 

@@ -77,8 +77,8 @@ protected:
     }
     void TearDown() override
     {
-        (void)chdir(oldCwd.c_str());
-        std::system(("rm -rf '" + dir + "'").c_str());
+        [[maybe_unused]] int back = chdir(oldCwd.c_str());
+        [[maybe_unused]] int removed = std::system(("rm -rf '" + dir + "'").c_str());
         WinsysTest::TearDown();
     }
     void choose(const std::string &path)
