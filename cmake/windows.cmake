@@ -89,7 +89,12 @@ if(KAVSH_TESTS)
   add_test(NAME windows.dialog
     COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/wine-session $<TARGET_FILE:kavsh-dialog-driver>
       $<TARGET_FILE:kavsh>)
-  set_tests_properties(windows.dialog PROPERTIES TIMEOUT 120)
+  # No control clipped: kavsh at 96, 120, 144 and 192 DPI, in the dialog's prefix (one at a time).
+  add_test(NAME windows.fit
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/wine-session $<TARGET_FILE:kavsh-dialog-driver>
+      --fit $<TARGET_FILE:kavsh> 96 120 144 192)
+  set_tests_properties(windows.dialog windows.fit PROPERTIES TIMEOUT 120
+    RESOURCE_LOCK wine-dialog)
 endif()
 
 # The layers kept on Windows too: what the program may include, and what it may not.
@@ -123,7 +128,7 @@ if(KAVSH_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
       ${CMAKE_SOURCE_DIR}/tests/windows/wine-session --prepare ${CMAKE_BINARY_DIR})
   set_tests_properties(windows.prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 120)
   set_tests_properties(windows.prefix-unit PROPERTIES FIXTURES_SETUP wine-unit TIMEOUT 120)
-  set_tests_properties(windows.dialog PROPERTIES FIXTURES_REQUIRED wine)
+  set_tests_properties(windows.dialog windows.fit PROPERTIES FIXTURES_REQUIRED wine)
   # settings_test works on POSIX profile files (its helpers make folders and fsync): not here.
   foreach(group core naming config)
     file(GLOB sources CONFIGURE_DEPENDS tests/unit/${group}/*.cpp)
