@@ -240,6 +240,43 @@ void check_fit(HWND dlg, const Resources &res, int dpi, bool german)
     DeleteDC(dc);
 }
 
+struct Box {
+    DWORD pid;
+    HWND dialog, box;
+};
+
+BOOL CALLBACK find_box(HWND hwnd, LPARAM param)
+{
+    auto *b = reinterpret_cast<Box *>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    char cls[16];
+    if (pid == b->pid && hwnd != b->dialog && IsWindowVisible(hwnd) &&
+        GetClassNameA(hwnd, cls, sizeof cls) && std::strcmp(cls, "#32770") == 0) {
+        b->box = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Language asks in a box: Yes is German, No English.
+bool choose_language(const Kavsh &k, bool german)
+{
+    PostMessageA(GetDlgItem(k.dialog, IDC_LANGUAGE), BM_CLICK, 0, 0);
+    Box b{k.pi.dwProcessId, k.dialog, nullptr};
+    for (int i = 0; i < 100 && !b.box; ++i) {
+        EnumWindows(find_box, reinterpret_cast<LPARAM>(&b));
+        if (!b.box)
+            Sleep(50);
+    }
+    if (!b.box)
+        return false;
+    PostMessageA(b.box, WM_COMMAND, german ? IDYES : IDNO, 0);
+    for (int i = 0; i < 100 && IsWindow(b.box); ++i)
+        Sleep(50);
+    return !IsWindow(b.box);
+}
+
 bool set_dpi(int dpi)
 {
     const DWORD value = static_cast<DWORD>(dpi);
@@ -267,8 +304,10 @@ int fit(const std::string &exe, int count, char **dpis, const std::string &profi
         std::snprintf(got, sizeof got, "%ld pixels wide at %d dpi, %d before", r.right, dpi, last_width);
         expect(r.right > last_width, "the dialog is wider at a higher DPI", got);
         last_width = r.right;
+        std::printf("%d dpi: dialog %ld x %ld\n", dpi, r.right, r.bottom);
         check_fit(k.dialog, res, dpi, false);
-        click(k.dialog, IDC_LANGUAGE);
+        expect(choose_language(k, true), "Language asks, and Yes chooses German");
+        expect(text(k.dialog, IDC_EXIT) == "Ende", "the German texts", text(k.dialog, IDC_EXIT));
         check_fit(k.dialog, res, dpi, true);
         click(k.dialog, IDC_EXIT);
         expect(wait_end(k, 10000) == 0, "Exit ends kavsh with 0");
@@ -282,6 +321,7 @@ int fit(const std::string &exe, int count, char **dpis, const std::string &profi
 
 int main(int argc, char **argv)
 {
+    std::setvbuf(stdout, nullptr, _IONBF, 0); // what was seen shows even if a step hangs
     const bool fitting = argc >= 3 && std::strcmp(argv[1], "--fit") == 0;
     if (argc != 2 && !fitting) {
         std::fprintf(stderr, "usage: kavsh-dialog-driver [--fit] KAVSH.EXE [DPI...]\n");
