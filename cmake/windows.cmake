@@ -142,3 +142,16 @@ if(KAVSH_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
       FIXTURES_REQUIRED wine-unit TIMEOUT 120)
   endforeach()
 endif()
+
+# The benchmarks under Wine (bench/windows/run): start to a painted dialog against a minimal
+# dialog program of kavsh's size, and kavsh.exe's size.
+option(KAVSH_BENCH "Build the benchmarks" ON)
+if(KAVSH_BENCH)
+  # With kavsh's manifest, so both load the same system parts.
+  file(WRITE ${CMAKE_BINARY_DIR}/minimal_dialog.rc "1 24 \"${manifest}\"\n")
+  add_executable(kavsh-minimal-dialog WIN32 bench/windows/minimal_dialog.cpp
+    ${CMAKE_BINARY_DIR}/minimal_dialog.rc)
+  target_link_libraries(kavsh-minimal-dialog PRIVATE user32)
+  add_executable(bench_windows_startup bench/windows/startup_bench.cpp)
+  target_link_libraries(bench_windows_startup PRIVATE user32)
+endif()
