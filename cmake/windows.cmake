@@ -32,22 +32,53 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/kavsh.rc ${CMAKE_BINARY_DIR}/kavsh
 set_source_files_properties(${CMAKE_BINARY_DIR}/kavsh.rc PROPERTIES
   OBJECT_DEPENDS "${CMAKE_BINARY_DIR}/kavsh.ico;${manifest}")
 
-# The program, unchanged; the platform: kavsh's own calls over Win32 and the profile document.
-file(GLOB KAVSH_PROGRAM_SOURCES CONFIGURE_DEPENDS
-  src/core/*.cpp src/naming/*.cpp src/config/*.cpp src/launch/*.cpp src/ui/*.cpp)
-add_library(kavsh_program STATIC ${KAVSH_PROGRAM_SOURCES})
-target_include_directories(kavsh_program PUBLIC src res)
+# The layers, as on Linux (cmake/layers.cmake): the program compiles against the platform's
+# headers (win.h, kavsh.h, utf8.h; on Windows win.h brings win32/windows_api.h) and resource.h
+# only, so an include that crosses a layer fails here too.
+include(cmake/layers.cmake)
+kavsh_root(api platform/win.h platform/kavsh.h platform/utf8.h platform/win32/windows_api.h)
+kavsh_root(program core naming config launch ui)
+kavsh_root(win32 platform/win32 platform/profile/profile_doc.h platform/loader/loader.h)
+# res/ is not under src/: resource.h (the program's names) and string_table.h (the platform's
+# texts) get roots of their own.
+foreach(header resource string_table)
+  set(link ${CMAKE_BINARY_DIR}/include/${header}/${header}.h)
+  if(NOT IS_SYMLINK ${link})
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/include/${header})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/res/${header}.h ${link} SYMBOLIC)
+  endif()
+endforeach()
 
+add_library(kavsh_api INTERFACE)
+target_include_directories(kavsh_api INTERFACE ${KAVSH_ROOT_api}
+  ${CMAKE_BINARY_DIR}/include/resource)
+
+# The string table's texts for the platform (the program reads them through LoadString, from
+# the resource script): res/strings.cpp, written in the window system's resource types.
+kavsh_root(strings platform/winsys/resources.h platform/winsys/frontend.h)
+add_library(kavsh_strings STATIC res/strings.cpp)
+target_include_directories(kavsh_strings PUBLIC ${CMAKE_BINARY_DIR}/include/string_table
+  PRIVATE ${KAVSH_ROOT_strings})
+target_link_libraries(kavsh_strings PRIVATE kavsh_api)
+
+# The platform: kavsh's own calls over Win32 and the profile document.
 file(GLOB KAVSH_WIN32_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp)
 list(REMOVE_ITEM KAVSH_WIN32_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/win32/main.cpp)
 add_library(kavsh_win32 STATIC ${KAVSH_WIN32_SOURCES} src/platform/profile/profile_doc.cpp)
-target_include_directories(kavsh_win32 PUBLIC src res)
+target_include_directories(kavsh_win32 PUBLIC ${KAVSH_ROOT_win32})
 set_source_files_properties(src/platform/profile/profile_doc.cpp PROPERTIES
   COMPILE_OPTIONS "-include;${CMAKE_SOURCE_DIR}/src/platform/win32/gnu_string.h;-O2")
-target_link_libraries(kavsh_win32 PUBLIC comdlg32 shell32 gdi32 user32)
+target_link_libraries(kavsh_win32 PUBLIC kavsh_api kavsh_strings comdlg32 shell32 gdi32 user32)
+
+# The program, unchanged, linked before the platform that answers its calls.
+file(GLOB KAVSH_PROGRAM_SOURCES CONFIGURE_DEPENDS
+  src/core/*.cpp src/naming/*.cpp src/config/*.cpp src/launch/*.cpp src/ui/*.cpp)
+add_library(kavsh_program STATIC ${KAVSH_PROGRAM_SOURCES})
+target_include_directories(kavsh_program PRIVATE ${KAVSH_ROOT_program})
+target_link_libraries(kavsh_program PRIVATE kavsh_api INTERFACE $<LINK_ONLY:kavsh_win32>)
 
 add_executable(kavsh WIN32 src/platform/win32/main.cpp ${CMAKE_BINARY_DIR}/kavsh.rc)
-target_link_libraries(kavsh PRIVATE kavsh_program kavsh_win32 kavsh_program)
+target_link_libraries(kavsh PRIVATE kavsh_program kavsh_win32)
 
 # Tests, run under Wine (CMAKE_CROSSCOMPILING_EMULATOR) and, for the dialog, in a display.
 option(KAVSH_TESTS "Build the tests" ON)
@@ -58,7 +89,27 @@ if(KAVSH_TESTS)
   add_test(NAME windows.dialog
     COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/wine-session $<TARGET_FILE:kavsh-dialog-driver>
       $<TARGET_FILE:kavsh>)
-  set_tests_properties(windows.dialog PROPERTIES TIMEOUT 120)
+  # No control clipped: kavsh at 96, 120, 144 and 192 DPI, in the dialog's prefix (one at a time).
+  add_test(NAME windows.fit
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/wine-session $<TARGET_FILE:kavsh-dialog-driver>
+      --fit $<TARGET_FILE:kavsh> 96 120 144 192)
+  set_tests_properties(windows.dialog windows.fit PROPERTIES TIMEOUT 120
+    RESOURCE_LOCK wine-dialog)
+endif()
+
+# The layers kept on Windows too: what the program may include, and what it may not.
+if(KAVSH_TESTS)
+  foreach(rule "kavsh_program platform/win.h found" "kavsh_program platform/kavsh.h found"
+      "kavsh_program platform/utf8.h found" "kavsh_program resource.h found"
+      "kavsh_program core/state.h found" "kavsh_program platform/win32/profile.h missing"
+      "kavsh_program platform/win32/dialog.h missing" "kavsh_program string_table.h missing"
+      "kavsh_program platform/profile/profile_doc.h missing"
+      "kavsh_win32 platform/win32/profile.h found" "kavsh_win32 core/state.h missing")
+    string(REPLACE " " ";" rule "${rule}")
+    kavsh_layer_check(${rule})
+  endforeach()
+  add_test(NAME layers.no_climbing_includes COMMAND ${CMAKE_COMMAND}
+    -DSOURCES=${CMAKE_SOURCE_DIR}/src -P ${CMAKE_SOURCE_DIR}/cmake/check_include.cmake)
 endif()
 
 # The unit tests of the program's portable parts, each a GoogleTest program run by wine64.
@@ -77,15 +128,30 @@ if(KAVSH_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
       ${CMAKE_SOURCE_DIR}/tests/windows/wine-session --prepare ${CMAKE_BINARY_DIR})
   set_tests_properties(windows.prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 120)
   set_tests_properties(windows.prefix-unit PROPERTIES FIXTURES_SETUP wine-unit TIMEOUT 120)
-  set_tests_properties(windows.dialog PROPERTIES FIXTURES_REQUIRED wine)
+  set_tests_properties(windows.dialog windows.fit PROPERTIES FIXTURES_REQUIRED wine)
+  # settings_test works on POSIX profile files (its helpers make folders and fsync): not here.
   foreach(group core naming config)
     file(GLOB sources CONFIGURE_DEPENDS tests/unit/${group}/*.cpp)
-    add_executable(test_${group} ${sources})
-    target_include_directories(test_${group} PRIVATE tests)
-    target_link_libraries(test_${group} PRIVATE kavsh_program kavsh_win32 kavsh_program
-      GTest::gtest_main)
+    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/tests/unit/config/settings_test.cpp)
+    # With kavsh's resources: the program's LoadString reads the test program's string table.
+    add_executable(test_${group} ${sources} ${CMAKE_BINARY_DIR}/kavsh.rc)
+    target_include_directories(test_${group} PRIVATE tests src res)
+    target_link_libraries(test_${group} PRIVATE kavsh_program kavsh_win32 GTest::gtest_main)
     add_test(NAME windows.unit.${group} COMMAND test_${group})
     set_tests_properties(windows.unit.${group} PROPERTIES ENVIRONMENT "${wine_env}"
       FIXTURES_REQUIRED wine-unit TIMEOUT 120)
   endforeach()
+endif()
+
+# The benchmarks under Wine (bench/windows/run): start to a painted dialog against a minimal
+# dialog program of kavsh's size, and kavsh.exe's size.
+option(KAVSH_BENCH "Build the benchmarks" ON)
+if(KAVSH_BENCH)
+  # With kavsh's manifest, so both load the same system parts.
+  file(WRITE ${CMAKE_BINARY_DIR}/minimal_dialog.rc "1 24 \"${manifest}\"\n")
+  add_executable(kavsh-minimal-dialog WIN32 bench/windows/minimal_dialog.cpp
+    ${CMAKE_BINARY_DIR}/minimal_dialog.rc)
+  target_link_libraries(kavsh-minimal-dialog PRIVATE user32)
+  add_executable(bench_windows_startup bench/windows/startup_bench.cpp)
+  target_link_libraries(bench_windows_startup PRIVATE user32)
 endif()

@@ -155,6 +155,13 @@ int main(int argc, char **argv)
         }
         s << "END\n";
     }
+    // What a program button without a program shows, dimmed: pairs of its ID and the text's
+    // two-language ID, ended by 0.
+    s << "\nSHOWN RCDATA\nBEGIN\n";
+    for (std::size_t i = 0; i < kControlPurposeCount; ++i)
+        if (kControlPurposes[i].kind == ControlPurpose::Starts && kControlPurposes[i].shown)
+            s << "  " << kControlPurposes[i].id << ", " << kControlPurposes[i].shown << ",\n";
+    s << "  0\nEND\n";
     s << "\nSTRINGTABLE\nBEGIN\n";
     for (std::size_t i = 0; i < kStringResourceCount; ++i)
         s << "  " << kStringResources[i].id << ", " << quoted(kStringResources[i].text) << "\n";

@@ -1,21 +1,25 @@
-// The Windows-style calls the program makes, on POSIX.
+// The Windows-style calls the program makes.
 //
 // This header and kavsh.h (kavsh's own calls) are the whole contract between the program
 // (src/core .. src/ui) and the platform layer: types, message and style values, and the calls.
-// The program's include path offers nothing else of the platform. Who implements what:
+// The program's include path offers nothing else of the platform. It has two parts:
 //
-//   window system    windows, classes, messages, dialogs, items, focus, boxes, help, resources,
-//                    file dialog                                                 (winsys/)
-//   profile files    GetPrivateProfileString, WritePrivateProfileString         (profile/)
-//   program loader   WinExec                                                     (loader/)
+//   the Windows API    on Windows the system's own <windows.h> (win32/windows_api.h); elsewhere
+//                      the part of it the program uses, written here, with the values of
+//                      Windows 3.x where the program relies on them
+//   kavsh's additions  the same on every platform: the desktop's requests to a dialog, the
+//                      interface languages, the shaded box's kind, and the calls that kavsh
+//                      answers itself everywhere (the entry, the dialog procedure's instance,
+//                      the message loop, help, the interface language, profiles, WinExec)
 //
-// Values are those of Windows 3.x where the program relies on them. Handles are opaque: the
-// program only stores them, compares them with 0 and hands them back.
+// Who implements kavsh's calls: the window system (winsys/ on POSIX, win32/ on Windows), the
+// profile files (profile/; win32/profile.cpp), the program loader (loader/; win32/loader.cpp).
+// Handles are opaque: the program only stores them, compares them with 0 and hands them back.
 #pragma once
 
 #include <cstdint>
 
-// ---- Windows: the real API, and the few calls and values kavsh adds (win32/windows_api.h) ----
+// ==== The Windows API ==========================================================================
 #ifdef _WIN32
 #include "platform/win32/windows_api.h"
 #else
@@ -135,19 +139,8 @@ enum : UINT {
     WM_INITDIALOG = 0x0110, WM_COMMAND = 0x0111, WM_SYSCOMMAND = 0x0112,
     WM_USER = 0x0400,
     BM_GETCHECK = 0x0400, BM_SETCHECK = 0x0401, // WM_USER + 0 and + 1, as in Windows 3.x
-    // The desktop's requests to a dialog, beyond Windows 3.x (the window system sends them):
-    WM_OPENDOCUMENT = 0x0500, // lParam: const char *, a name from a second start or a drop
-    WM_TOOLMENU = 0x0501,     // wParam: a button's ID; lParam: TOOLMENU_*; answer 1 when done
-    WM_TOOLTIPTEXT = 0x0502,  // wParam: a button's ID; lParam: TOOLTIPTEXT * to fill; answer 1
 };
-// WM_TOOLMENU: does the button start a program (answer 1)? Choose its program again; use none.
-enum : LPARAM { TOOLMENU_QUERY = 0, TOOLMENU_CHOOSE = 1, TOOLMENU_NONE = 2 };
-struct TOOLTIPTEXT {
-    char szText[1024]; // UTF-8, line breaks as \n
-};
-// The interface language (SetThreadUILanguage): German or English (US).
 typedef WORD LANGID;
-enum : LANGID { LANGID_GERMAN = 0x0407, LANGID_ENGLISH = 0x0409 };
 
 // System commands (WM_SYSCOMMAND wParam).
 enum : UINT { SC_MOVE = 0xF010, SC_MINIMIZE = 0xF020, SC_CLOSE = 0xF060, SC_RESTORE = 0xF120 };
@@ -167,8 +160,6 @@ enum : DWORD {
     BS_PUSHBUTTON = 0x0, BS_DEFPUSHBUTTON = 0x1, BS_CHECKBOX = 0x2, BS_AUTOCHECKBOX = 0x3,
     BS_RADIOBUTTON = 0x4, BS_3STATE = 0x5, BS_AUTO3STATE = 0x6, BS_GROUPBOX = 0x7,
     BS_AUTORADIOBUTTON = 0x9, BS_TYPEMASK = 0xF,
-    // The shaded box kinds of "BorShade" (its style's low bits): a recessed group box.
-    BSS_GROUP = 0x1,
 };
 
 enum : UINT { CS_VREDRAW = 0x0001, CS_HREDRAW = 0x0002 };
@@ -196,11 +187,6 @@ enum : DWORD {
 #define IDC_ARROW MAKEINTRESOURCE(32512)
 #define CW_USEDEFAULT ((int)0x8000)
 
-// ---- The program's entry, called by the front end's main ---------------------------------
-// hPrevInstance is non-zero when another kavsh of this user is running. lpszCmdLine holds the
-// words after the program's name joined by single blanks ("" when none).
-int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, const char *lpszCmdLine, int cmdShow);
-
 // ---- Window system --------------------------------------------------------------------------
 ATOM RegisterClass(const WNDCLASS *wc);
 HWND CreateWindow(const char *className, const char *windowName, DWORD style, int x, int y,
@@ -225,16 +211,11 @@ void SetWindowText(HWND hwnd, const char *text);
 
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-BOOL GetMessage(MSG *msg, HWND hwnd, UINT first, UINT last); // 0 for WM_QUIT
 BOOL TranslateMessage(const MSG *msg);
 LRESULT DispatchMessage(const MSG *msg);
 void PostQuitMessage(int exitCode);
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-LRESULT BWCCDefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
-FARPROC MakeProcInstance(DLGPROC proc, HINSTANCE instance);
-void FreeProcInstance(FARPROC proc);
-HWND CreateDialogIndirect(HINSTANCE instance, const DLGTEMPLATE *tmpl, HWND owner, DLGPROC proc);
 
 HWND GetDlgItem(HWND dlg, int id);
 int GetDlgItemText(HWND dlg, int id, char *text, int maxCount); // cut to maxCount - 1, answers the length
@@ -244,10 +225,6 @@ BOOL CheckDlgButton(HWND dlg, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dlg, int id);
 
 int MessageBox(HWND owner, const char *text, const char *caption, UINT style);
-BOOL WinHelp(HWND owner, const char *helpFile, UINT command, DWORD data);
-// Tells the platform the interface language, so its own texts (box buttons, file dialog, menus)
-// speak it too. Answers the language set.
-LANGID SetThreadUILanguage(LANGID lang);
 
 // Resources, compiled in from res/.
 int LoadString(HINSTANCE instance, UINT id, char *buffer, int bufferMax);
@@ -265,7 +242,48 @@ BOOL FreeResource(HGLOBAL res);
 BOOL GetOpenFileName(OPENFILENAME *ofn);
 DWORD CommDlgExtendedError(void);
 
-#endif // _WIN32 -------------------------------------------------------------------------------
+#endif // _WIN32
+
+// ==== kavsh's additions, on every platform =====================================================
+
+// The desktop's requests to a dialog (the window system sends them).
+enum : UINT {
+    WM_OPENDOCUMENT = 0x0500, // lParam: const char *, a name from a second start or a drop
+    WM_TOOLMENU = 0x0501,     // wParam: a button's ID; lParam: TOOLMENU_*; answer 1 when done
+    WM_TOOLTIPTEXT = 0x0502,  // wParam: a button's ID; lParam: TOOLTIPTEXT * to fill; answer 1
+};
+// WM_TOOLMENU: does the button start a program (answer 1)? Choose its program again; use none.
+enum : LPARAM { TOOLMENU_QUERY = 0, TOOLMENU_CHOOSE = 1, TOOLMENU_NONE = 2 };
+struct TOOLTIPTEXT {
+    char szText[1024]; // UTF-8, line breaks as \n
+};
+// The interface language (SetThreadUILanguage): German or English (US).
+enum : LANGID { LANGID_GERMAN = 0x0407, LANGID_ENGLISH = 0x0409 };
+// The shaded box kinds of "BorShade" (its style's low bits): a recessed group box.
+enum : DWORD { BSS_GROUP = 0x1 };
+
+// ---- The program's entry, called by the front end's main --------------------------------------
+// hPrevInstance is non-zero when another kavsh runs on the same profile. lpszCmdLine holds the
+// words after the program's name joined by single blanks, UTF-8 ("" when none).
+int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, const char *lpszCmdLine, int cmdShow);
+
+// ---- Window system: the calls kavsh answers itself ---------------------------------------------
+// The program's dialog procedures answer BOOL; MakeProcInstance makes one callable by
+// CreateDialogIndirect, which puts the system's dialog handling in front of it.
+typedef BOOL (*KAVSH_DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+FARPROC MakeProcInstance(KAVSH_DLGPROC proc, HINSTANCE instance);
+void FreeProcInstance(FARPROC proc);
+HWND CreateDialogIndirect(HINSTANCE instance, const DLGTEMPLATE *tmpl, HWND owner, FARPROC proc);
+// The message loop's fetch: the settings written while handling the message before reach the
+// disk first. 0 for WM_QUIT.
+BOOL GetMessage(MSG *msg, HWND hwnd, UINT first, UINT last);
+// DefWindowProc, plus the hand-over of a second start's name to the running window.
+LRESULT BWCCDefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Opens the help page in the system's viewer.
+BOOL WinHelp(HWND owner, const char *helpFile, UINT command, DWORD data);
+// Tells the platform the interface language, so its own texts (box buttons, file dialog, menus,
+// the program buttons' dimmed captions) speak it too. Answers the language set.
+LANGID SetThreadUILanguage(LANGID lang);
 
 // ---- Profile files ----------------------------------------------------------------------------
 // A file named without a directory lives in $XDG_CONFIG_HOME (default ~/.config). While the

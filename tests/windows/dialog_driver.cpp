@@ -2,12 +2,20 @@
 // with a document's name, reads the controls' texts and check states, clicks format buttons and
 // Exit with BM_CLICK, hands a second start's name over, and reads the profile kavsh wrote.
 // The expectations are those of the headless scenarios ui_cmdline, ui_radio and ui_second, with
-// Windows names.
+// Windows names; the focus starts in the source field, and the program buttons without a program
+// show their dimmed captions.
 //
 //   kavsh-dialog-driver KAVSH.EXE
+//   kavsh-dialog-driver --fit KAVSH.EXE DPI...
+//
+// --fit starts kavsh at each DPI in turn (HKCU\Control Panel\Desktop LogPixels, read by each
+// program as it starts) and checks, in both interface languages, that every control's text fits
+// its rectangle, measured with the dialog's font at that DPI, as kavsh's controls place it.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -95,18 +103,236 @@ std::string read_all(const std::string &path)
     return bytes;
 }
 
+// The thread's focus in kavsh, once its dialog is up.
+HWND focus_of(const Kavsh &k)
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    for (int i = 0; i < 40; ++i) {
+        if (GetGUIThreadInfo(k.pi.dwThreadId, &info) && info.hwndFocus)
+            return info.hwndFocus;
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+// The pixels of control id, on the screen, that have the system's grey text colour.
+int grey_pixels(HWND dlg, int id)
+{
+    HWND c = GetDlgItem(dlg, id);
+    RECT r;
+    GetWindowRect(c, &r);
+    HDC screen = GetDC(nullptr);
+    const COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            n += GetPixel(screen, x, y) == grey;
+    ReleaseDC(nullptr, screen);
+    return n;
+}
+
+// kavsh.exe's resources, read as data: the dialog's font and the dimmed captions.
+struct Resources {
+    HMODULE module = nullptr;
+    int pointSize = 8;
+    std::wstring face;
+
+    explicit Resources(const std::string &exe)
+    {
+        module = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        HRSRC res = module ? FindResourceW(module, MAKEINTRESOURCEW(1000), MAKEINTRESOURCEW(5)) : nullptr;
+        const WORD *p = res ? static_cast<const WORD *>(LockResource(LoadResource(module, res))) : nullptr;
+        if (!p)
+            return;
+        // DLGTEMPLATE: style, extended style, count, x, y, cx, cy; then menu, class and title
+        // (each 0, 0xFFFF and a number, or a string), then the font's size and face.
+        const DWORD style = p[0] | (DWORD(p[1]) << 16);
+        p += 9;
+        for (int field = 0; field < 3; ++field) {
+            if (*p == 0xFFFF)
+                p += 2;
+            else {
+                while (*p)
+                    ++p;
+                ++p;
+            }
+        }
+        if (style & DS_SETFONT) {
+            pointSize = *p++;
+            face = reinterpret_cast<const wchar_t *>(p);
+        }
+    }
+    // What a program button without a program shows (pairs of IDs in SHOWN), English or German.
+    std::wstring shown(int id, bool german) const
+    {
+        HRSRC res = module ? FindResourceW(module, L"SHOWN", MAKEINTRESOURCEW(10)) : nullptr;
+        const WORD *p = res ? static_cast<const WORD *>(LockResource(LoadResource(module, res))) : nullptr;
+        for (; p && p[0]; p += 2)
+            if (p[0] == id) {
+                wchar_t buffer[256];
+                const int n = LoadStringW(module, german ? p[1] : p[1] + IDS_ENGLISH, buffer, 256);
+                return std::wstring(buffer, n > 0 ? n : 0);
+            }
+        return std::wstring();
+    }
+};
+
+std::wstring wide_text(HWND c)
+{
+    wchar_t buffer[4096] = {};
+    SendMessageW(c, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer));
+    return buffer;
+}
+
+std::string narrow(const std::wstring &w)
+{
+    char buffer[4096] = {};
+    WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, buffer, sizeof buffer, nullptr, nullptr);
+    return buffer;
+}
+
+// Every control's text within the room kavsh's painting gives it (bwcc.cpp, shown.cpp, and the
+// system's buttons and fields): the bevel of a button, a box's indicator, a frame's padding.
+void check_fit(HWND dlg, const Resources &res, int dpi, bool german)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = CreateFontW(-MulDiv(res.pointSize, dpi, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0,
+                             DEFAULT_CHARSET, 0, 0, 0, 0, res.face.c_str());
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        char cls[32] = {};
+        GetClassNameA(c, cls, sizeof cls);
+        RECT r;
+        GetClientRect(c, &r);
+        const int w = r.right, h = r.bottom, id = GetDlgCtrlID(c);
+        std::wstring text = wide_text(c);
+        int room_w = w, room_h = h;
+        if (lstrcmpiA(cls, "Button") == 0) {
+            if (text.empty())
+                text = res.shown(id, german);
+            room_w = w - 6, room_h = h - 2;  // the bevel and the focus frame
+        } else if (lstrcmpiA(cls, "BorCheck") == 0 || lstrcmpiA(cls, "BorRadio") == 0) {
+            const int side = std::max(6, std::min(std::min(h, w) - 1, 13));
+            room_w = w - side - std::max(3, side / 3) - 1; // and the focus frame's pixel
+        } else if (lstrcmpiA(cls, "BorShade") == 0) {
+            room_w = w - 2 * std::max(3, static_cast<int>(tm.tmAveCharWidth) / 2);
+            room_h = h - 2;
+        } else if (lstrcmpiA(cls, "Edit") == 0) {
+            text = L"Ag"; // a field scrolls its text; a line of it must fit its height
+            room_w = w, room_h = h;
+        }
+        if (text.empty())
+            continue;
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        char what[256];
+        std::snprintf(what, sizeof what, "%d dpi, %s: control %d (%s) holds \"%s\"", dpi,
+                      german ? "German" : "English", id, cls, narrow(text).c_str());
+        char got[96];
+        std::snprintf(got, sizeof got, "text %ldx%ld, room %dx%d", size.cx, size.cy, room_w, room_h);
+        expect(size.cx <= room_w && size.cy <= room_h, what, got);
+    }
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+}
+
+struct Box {
+    DWORD pid;
+    HWND dialog, box;
+};
+
+BOOL CALLBACK find_box(HWND hwnd, LPARAM param)
+{
+    auto *b = reinterpret_cast<Box *>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    char cls[16];
+    if (pid == b->pid && hwnd != b->dialog && IsWindowVisible(hwnd) &&
+        GetClassNameA(hwnd, cls, sizeof cls) && std::strcmp(cls, "#32770") == 0) {
+        b->box = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Language asks in a box: Yes is German, No English.
+bool choose_language(const Kavsh &k, bool german)
+{
+    PostMessageA(GetDlgItem(k.dialog, IDC_LANGUAGE), BM_CLICK, 0, 0);
+    Box b{k.pi.dwProcessId, k.dialog, nullptr};
+    for (int i = 0; i < 100 && !b.box; ++i) {
+        EnumWindows(find_box, reinterpret_cast<LPARAM>(&b));
+        if (!b.box)
+            Sleep(50);
+    }
+    if (!b.box)
+        return false;
+    PostMessageA(b.box, WM_COMMAND, german ? IDYES : IDNO, 0);
+    for (int i = 0; i < 100 && IsWindow(b.box); ++i)
+        Sleep(50);
+    return !IsWindow(b.box);
+}
+
+bool set_dpi(int dpi)
+{
+    const DWORD value = static_cast<DWORD>(dpi);
+    return RegSetKeyValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "LogPixels", REG_DWORD,
+                           &value, sizeof value) == ERROR_SUCCESS;
+}
+
+int fit(const std::string &exe, int count, char **dpis, const std::string &profile)
+{
+    const Resources res(exe);
+    expect(res.module && !res.face.empty(), "kavsh.exe's dialog names its font");
+    int last_width = 0;
+    for (int i = 0; i < count; ++i) {
+        const int dpi = std::atoi(dpis[i]);
+        DeleteFileA(profile.c_str());
+        expect(set_dpi(dpi), "LogPixels set");
+        Kavsh k;
+        expect(start(k, exe, "C:\\docs\\a.k"), "kavsh shows its dialog");
+        if (!k.dialog)
+            break;
+        // The DPI took: the dialog grows with it.
+        RECT r;
+        GetClientRect(k.dialog, &r);
+        char got[64];
+        std::snprintf(got, sizeof got, "%ld pixels wide at %d dpi, %d before", r.right, dpi, last_width);
+        expect(r.right > last_width, "the dialog is wider at a higher DPI", got);
+        last_width = r.right;
+        std::printf("%d dpi: dialog %ld x %ld\n", dpi, r.right, r.bottom);
+        check_fit(k.dialog, res, dpi, false);
+        expect(choose_language(k, true), "Language asks, and Yes chooses German");
+        expect(text(k.dialog, IDC_EXIT) == "Ende", "the German texts", text(k.dialog, IDC_EXIT));
+        check_fit(k.dialog, res, dpi, true);
+        click(k.dialog, IDC_EXIT);
+        expect(wait_end(k, 10000) == 0, "Exit ends kavsh with 0");
+    }
+    set_dpi(96);
+    std::printf("%d passed, %d failed\n", passes, failures);
+    return failures ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: kavsh-dialog-driver KAVSH.EXE\n");
+    std::setvbuf(stdout, nullptr, _IONBF, 0); // what was seen shows even if a step hangs
+    const bool fitting = argc >= 3 && std::strcmp(argv[1], "--fit") == 0;
+    if (argc != 2 && !fitting) {
+        std::fprintf(stderr, "usage: kavsh-dialog-driver [--fit] KAVSH.EXE [DPI...]\n");
         return 2;
     }
-    const std::string exe = argv[1];
+    const std::string exe = argv[fitting ? 2 : 1];
     char appdata[MAX_PATH];
     GetEnvironmentVariableA("APPDATA", appdata, MAX_PATH);
     const std::string profile = std::string(appdata) + "\\kavsh\\kavsh.ini";
+    if (fitting)
+        return fit(exe, argc - 3, argv + 3, profile);
     DeleteFileA(profile.c_str());
 
     // A command line is one source name, blanks included; the destination is derived.
@@ -121,6 +347,15 @@ int main(int argc, char **argv)
     expect(text(d, IDC_FMT_MANPAGE) == "Manpage" && text(d, IDC_EXIT) == "Exit",
            "control texts of the template");
     expect(checked(d, IDC_FMT_ASCII) && !checked(d, IDC_FMT_MANPAGE), "ASCII chosen at first");
+    expect(focus_of(k) == GetDlgItem(d, IDC_SOURCE), "the focus starts in the source field");
+    // No program chosen yet: the program buttons have no caption and show what they start,
+    // dimmed; a button with a caption shows none of that grey.
+    expect(text(d, IDC_CONVERT).empty() && text(d, IDC_SOURCE_EDIT).empty(),
+           "program buttons without a caption", text(d, IDC_CONVERT));
+    expect(grey_pixels(d, IDC_CONVERT) > 20 && grey_pixels(d, IDC_RESULT_EDIT) > 20,
+           "dimmed captions on the program buttons", std::to_string(grey_pixels(d, IDC_CONVERT)));
+    expect(grey_pixels(d, IDC_EXIT) == 0, "no dimmed caption on Exit",
+           std::to_string(grey_pixels(d, IDC_EXIT)));
 
     // The seventeen format buttons are one group, and every choice derives the names again.
     click(d, IDC_FMT_MANPAGE);

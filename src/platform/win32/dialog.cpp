@@ -1,6 +1,7 @@
 #include "platform/win32/dialog.h"
 
 #include "platform/win32/profile.h"
+#include "platform/win32/shown.h"
 
 #include <string>
 
@@ -44,6 +45,15 @@ void arrange_children(HWND dlg)
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+// The first visible and enabled edit field, in creation order (0: none).
+HWND first_field(HWND dlg)
+{
+    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (is_class(c, "EDIT") && (GetWindowLongPtrA(c, GWL_STYLE) & WS_VISIBLE) && IsWindowEnabled(c))
+            return c;
+    return 0;
+}
+
 // The real dialog procedure in front of the program's: the program's procedure rides in
 // DWLP_USER from WM_INITDIALOG on, and its BOOL answer becomes the dialog manager's.
 INT_PTR CALLBACK front(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -52,12 +62,21 @@ INT_PTR CALLBACK front(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         SetWindowLongPtrA(hwnd, DWLP_USER, lParam);
         the_dialog = hwnd;
         arrange_children(hwnd);
+        win32::show_placeholders(hwnd);
         lParam = 0;
     }
     auto proc = reinterpret_cast<KAVSH_DLGPROC>(GetWindowLongPtrA(hwnd, DWLP_USER));
     if (msg == WM_NCDESTROY && hwnd == the_dialog)
         the_dialog = 0;
-    return proc ? proc(hwnd, msg, wParam, lParam) : FALSE;
+    const BOOL answer = proc ? proc(hwnd, msg, wParam, lParam) : FALSE;
+    // An answer of TRUE lets the focus start where a person types first, the first field.
+    if (msg == WM_INITDIALOG && answer) {
+        if (HWND field = first_field(hwnd)) {
+            SetFocus(field);
+            return FALSE;
+        }
+    }
+    return answer;
 }
 
 // Keys the dialog manager would take from the program: Enter presses no button and Esc does

@@ -1,7 +1,6 @@
 // File identity and readability, and the C run time's drive and directory calls, on Windows
 // paths (UTF-8 names, '\' and '/' both separators, drives A = 0, B = 1, ...).
-#include "platform/os/crt.h"
-#include "platform/os/files.h"
+#include "platform/kavsh.h"
 #include "platform/win32/utf.h"
 
 #include <cstring>
