@@ -29,6 +29,8 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/kavsh.rc ${CMAKE_BINARY_DIR}/kavsh
     ${PROJECT_VERSION} ${pngs}
   DEPENDS ${rcgen} ${manifest} ${pngs}
   COMMENT "Writing kavsh.rc from the resources in res/")
+# One target owns the script, so the several programs that compile it never build it at once.
+add_custom_target(kavsh_rc DEPENDS ${CMAKE_BINARY_DIR}/kavsh.rc ${CMAKE_BINARY_DIR}/kavsh.ico)
 set_source_files_properties(${CMAKE_BINARY_DIR}/kavsh.rc PROPERTIES
   OBJECT_DEPENDS "${CMAKE_BINARY_DIR}/kavsh.ico;${manifest}")
 
@@ -78,6 +80,7 @@ target_include_directories(kavsh_program PRIVATE ${KAVSH_ROOT_program})
 target_link_libraries(kavsh_program PRIVATE kavsh_api INTERFACE $<LINK_ONLY:kavsh_win32>)
 
 add_executable(kavsh WIN32 src/platform/win32/main.cpp ${CMAKE_BINARY_DIR}/kavsh.rc)
+add_dependencies(kavsh kavsh_rc)
 target_link_libraries(kavsh PRIVATE kavsh_program kavsh_win32)
 
 # Tests, run under Wine (CMAKE_CROSSCOMPILING_EMULATOR) and, for the dialog, in a display.
@@ -135,6 +138,7 @@ if(KAVSH_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
     list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/tests/unit/config/settings_test.cpp)
     # With kavsh's resources: the program's LoadString reads the test program's string table.
     add_executable(test_${group} ${sources} ${CMAKE_BINARY_DIR}/kavsh.rc)
+    add_dependencies(test_${group} kavsh_rc)
     target_include_directories(test_${group} PRIVATE tests src res)
     target_link_libraries(test_${group} PRIVATE kavsh_program kavsh_win32 GTest::gtest_main)
     add_test(NAME windows.unit.${group} COMMAND test_${group})

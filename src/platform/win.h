@@ -180,7 +180,6 @@ enum : UINT { HELP_CONTEXT = 0x1, HELP_QUIT = 0x2, HELP_INDEX = 0x3 };
 enum { WHITE_BRUSH = 0 };
 enum : DWORD {
     OFN_NOCHANGEDIR = 0x8, OFN_PATHMUSTEXIST = 0x800, OFN_FILEMUSTEXIST = 0x1000,
-    OFN_PROGRAMMUSTEXIST = 0x40000000, // kavsh's own: an existing file the user may execute
 };
 
 #define RT_DIALOG MAKEINTRESOURCE(5)
@@ -259,8 +258,16 @@ struct TOOLTIPTEXT {
 };
 // The interface language (SetThreadUILanguage): German or English (US).
 enum : LANGID { LANGID_GERMAN = 0x0407, LANGID_ENGLISH = 0x0409 };
-// The shaded box kinds of "BorShade" (its style's low bits): a recessed group box.
-enum : DWORD { BSS_GROUP = 0x1 };
+// The shaded box kinds of "BorShade" (its style's low bits): a recessed group box. A constant,
+// not an enumerator, so it combines with the window styles (WS_*) without a cast.
+constexpr DWORD BSS_GROUP = 0x1;
+// The file dialog's flag of kavsh's own: only an existing file the user may execute is taken.
+// The real COMMDLG has no such check; there it asks for an existing file.
+#ifdef _WIN32
+constexpr DWORD OFN_PROGRAMMUSTEXIST = OFN_FILEMUSTEXIST;
+#else
+constexpr DWORD OFN_PROGRAMMUSTEXIST = 0x40000000;
+#endif
 
 // ---- The program's entry, called by the front end's main --------------------------------------
 // hPrevInstance is non-zero when another kavsh runs on the same profile. lpszCmdLine holds the

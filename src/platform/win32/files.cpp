@@ -4,6 +4,7 @@
 #include "platform/win32/utf.h"
 
 #include <cstring>
+#include <string>
 #include <direct.h>
 #include <windows.h>
 
@@ -47,6 +48,38 @@ int readable_file(const char *s)
     const bool disk = GetFileType(h) == FILE_TYPE_DISK;
     CloseHandle(h);
     return disk;
+}
+
+int full_name(const char *name, const char *folder, char *out, std::size_t cap)
+{
+    if (cap == 0)
+        return 0;
+    out[0] = '\0';
+    if (!name || !*name)
+        return 1;
+    // A relative name counts from folder; GetFullPathNameW makes it absolute against the current
+    // folder otherwise, and takes "." and ".." away in the text alone, as on POSIX.
+    std::string whole = name;
+    const bool relative = !(name[0] == '\\' || name[0] == '/' ||
+                            (name[0] && name[1] == ':'));
+    if (relative && folder && *folder)
+        whole = std::string(folder) + "\\" + name;
+    const std::wstring wide = win32::widen(whole.c_str());
+    const DWORD need = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (need == 0) {
+        if (whole.size() >= cap)
+            return 0;
+        std::memcpy(out, whole.c_str(), whole.size() + 1);
+        return 1;
+    }
+    std::wstring full(need, L'\0');
+    const DWORD got = GetFullPathNameW(wide.c_str(), need, full.data(), nullptr);
+    full.resize(got);
+    const std::string text = win32::narrow(full.c_str());
+    if (text.size() >= cap)
+        return 0;
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return 1;
 }
 
 namespace crt {

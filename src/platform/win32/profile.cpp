@@ -252,7 +252,16 @@ BOOL WritePrivateProfileString(const char *section, const char *key, const char 
     profile::Change change;
     if (profile::edit(f->doc, section, key, value, out, &change) != profile::Refusal::ok)
         return FALSE;
+    // The program writes its whole settings after every change: a write that changes no byte
+    // costs no replace of the file.
+    if (out == f->doc.data)
+        return TRUE;
     profile::follow_edit(f->doc, std::move(out), change);
     f->pending.push_back(Write{section, key, value});
     return TRUE;
 }
+
+// The writes of a whole save go to the file as they come: keys the session makes new are added in
+// the order they are first written, not always in the exit save's order as on Linux.
+BOOL BeginProfileSave(const char *file) { return file_for(file) ? TRUE : FALSE; }
+void EndProfileSave(const char *) {}
