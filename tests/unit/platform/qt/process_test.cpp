@@ -367,24 +367,26 @@ struct Xvfb {
     pid_t pid = -1;
     std::string display;
 
-    // maxClients: the server's client limit ("" for its default).
-    bool start(const std::string &maxClients = "")
+    // options: more of the server's options ("-maxclients", "64").
+    bool start(const std::vector<std::string> &options = {})
     {
         int p[2];
         if (pipe(p) != 0)
             return false;
+        const std::string fd = std::to_string(p[1]);
+        std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
         pid = fork();
         if (pid == 0) {
             close(p[0]);
             int devnull = open("/dev/null", O_RDWR);
             dup2(devnull, 1);
             dup2(devnull, 2);
-            const std::string fd = std::to_string(p[1]);
-            if (!maxClients.empty())
-                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                       "tcp", "-maxclients", maxClients.c_str(), (char *)nullptr);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                   "tcp", (char *)nullptr);
+            execvp("Xvfb", argv.data());
             _exit(127);
         }
         close(p[1]);
@@ -550,6 +552,34 @@ TEST(RealDisplay, MouseClicksOnXvfbChooseAFormatAndExit)
     EXPECT_NE(ini.find("Format=HTML"), std::string::npos) << "the click chose HTML: " << ini;
 }
 
+// An X server that listens on its file socket only (none in the abstract namespace, where
+// clients look first) is found, and the window appears on it.
+TEST(RealDisplay, AnXServerOnItsFileSocketOnlyIsFound)
+{
+    if (!on_path("Xvfb") || !on_path("xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    Xvfb xvfb;
+    if (!xvfb.start({"-nolisten", "local"}))
+        GTEST_SKIP() << "Xvfb did not start";
+    const std::string file = "/tmp/.X11-unix/X" + xvfb.display.substr(1);
+    const std::string sockets = slurp("/proc/net/unix");
+    ASSERT_NE(sockets.find(" " + file + "\n"), std::string::npos) << "the server listens on its file socket";
+    ASSERT_EQ(sockets.find(" @" + file + "\n"), std::string::npos) << "and not in the abstract namespace";
+    const std::string config = qt_test::fresh_dir("config");
+    Env env = private_env(config, runtime_dir());
+    env["DISPLAY"] = xvfb.display;
+    env["QT_QPA_PLATFORM"] = std::nullopt;
+    env["WAYLAND_DISPLAY"] = std::nullopt;
+    Child c = spawn({KAVSH_PROGRAM}, env);
+    ASSERT_GT(c.pid, 0);
+    const bool shown = !kavsh_window(xvfb.display).empty();
+    kill(c.pid, SIGTERM);
+    const int status = wait_for(c.pid, std::chrono::seconds(20));
+    const std::string err = read_all(c.err);
+    EXPECT_TRUE(shown) << "the window did not appear: " << err;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+}
+
 TEST(RealDisplay, SecondStartHandsItsNameToTheRunningWindowOnX)
 {
     if (!on_path("Xvfb") || !on_path("xdotool"))
@@ -622,7 +652,7 @@ TEST(RealDisplay, AnXServerWithOneSlotLeftGivesOneLine)
     if (!on_path("Xvfb"))
         GTEST_SKIP() << "needs Xvfb";
     Xvfb xvfb;
-    if (!xvfb.start("64"))
+    if (!xvfb.start({"-maxclients", "64"}))
         GTEST_SKIP() << "Xvfb did not start";
     std::vector<int> held;
     for (int fd; held.size() < 200 && (fd = hold_x_slot(xvfb.display)) >= 0;)
