@@ -558,11 +558,20 @@ TEST(RealDisplay, AnXServerOnItsFileSocketOnlyIsFound)
 {
     if (!on_path("Xvfb") || !on_path("xdotool"))
         GTEST_SKIP() << "needs Xvfb and xdotool";
+    // Not listening there, the server cannot see that another holds its number in the abstract
+    // namespace: it gets a number that no server uses in either.
+    std::string sockets = slurp("/proc/net/unix"), number;
+    for (int n = 4800; n < 4900 && number.empty(); ++n) {
+        const std::string file = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) != 0 && access(file.c_str(), F_OK) != 0 &&
+            sockets.find(file + "\n") == std::string::npos)
+            number = std::to_string(n);
+    }
     Xvfb xvfb;
-    if (!xvfb.start({"-nolisten", "local"}))
+    if (number.empty() || !xvfb.start({":" + number, "-nolisten", "local"}))
         GTEST_SKIP() << "Xvfb did not start";
-    const std::string file = "/tmp/.X11-unix/X" + xvfb.display.substr(1);
-    const std::string sockets = slurp("/proc/net/unix");
+    const std::string file = "/tmp/.X11-unix/X" + number;
+    sockets = slurp("/proc/net/unix");
     ASSERT_NE(sockets.find(" " + file + "\n"), std::string::npos) << "the server listens on its file socket";
     ASSERT_EQ(sockets.find(" @" + file + "\n"), std::string::npos) << "and not in the abstract namespace";
     const std::string config = qt_test::fresh_dir("config");
@@ -625,6 +634,53 @@ TEST(RealDisplay, SecondStartHandsItsNameToTheRunningWindowOnWayland)
         return locked;
     });
 }
+
+class WaylandPlatform : public ::testing::TestWithParam<const char *> {};
+
+// Every wayland* platform of Qt's is checked against the compositor, not taken as one that needs
+// no display: with a compositor running, kavsh's window opens on each.
+TEST_P(WaylandPlatform, OpensOnARunningCompositor)
+{
+    if (!on_path("weston"))
+        GTEST_SKIP() << "needs weston for a headless Wayland compositor";
+    const std::string runtime = runtime_dir();
+    Weston weston;
+    if (!weston.start(runtime))
+        GTEST_SKIP() << "weston's headless backend did not start";
+    Env env = private_env(qt_test::fresh_dir("config"), runtime);
+    env["DISPLAY"] = std::nullopt;
+    env["QT_QPA_PLATFORM"] = GetParam();
+    env["WAYLAND_DISPLAY"] = weston.socket;
+    Child c = spawn({KAVSH_PROGRAM}, env);
+    ASSERT_GT(c.pid, 0);
+    // The lock is taken just before the window opens; a refused display ends kavsh before it.
+    int status = 0;
+    bool locked = false, ended = false;
+    for (int i = 0; i < 2000 && !locked && !ended; ++i) {
+        locked = access((runtime + "/kavsh.lock").c_str(), F_OK) == 0;
+        ended = waitpid(c.pid, &status, WNOHANG) == c.pid;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the window's moment
+        ended = waitpid(c.pid, &status, WNOHANG) == c.pid;
+    }
+    if (!ended) {
+        kill(c.pid, SIGTERM);
+        status = wait_for(c.pid, std::chrono::seconds(20));
+    }
+    const std::string err = read_all(c.err);
+    EXPECT_TRUE(locked) << err;
+    EXPECT_FALSE(ended) << "kavsh ended by itself: " << err;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, WaylandPlatform, ::testing::Values("wayland", "wayland-egl"),
+                         [](const auto &info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 // An X client that only holds a slot: connected to display's file socket, its setup accepted.
 int hold_x_slot(const std::string &display)
