@@ -3,9 +3,14 @@
 // server, armed for the start-up benchmark, and clicked with a real mouse on an X server (Xvfb
 // and xdotool, where the machine has them).
 #include "harness.h"
+#include "platform/qt/activation.h"
 #include "platform/qt/qt_frontend.h"
 
 #include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QTest>
+#include <QWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -633,6 +638,38 @@ TEST(RealDisplay, SecondStartHandsItsNameToTheRunningWindowOnWayland)
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         return locked;
     });
+}
+
+// A second start's activation token is put into the environment for the window's activation
+// only: where the compositor offers no activation (weston's headless backend), Qt leaves it
+// there, and every program started later would inherit it. Run on Wayland, this test shows a
+// window and activates it with a token; elsewhere it runs itself again under a compositor.
+TEST(RealDisplay, AnActivationTokenIsUsedOnceAndLeavesTheEnvironment)
+{
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        unsetenv("XDG_ACTIVATION_TOKEN");
+        QWidget w;
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        kavsh_qt::activate_with_token(&w, "kavsh-test-token_TIME0");
+        QTest::qWait(50);
+        EXPECT_EQ(getenv("XDG_ACTIVATION_TOKEN"), nullptr) << "the token stayed for later programs";
+        std::fprintf(stderr, "activated on %s\n", qPrintable(QGuiApplication::platformName()));
+        return;
+    }
+    if (!on_path("weston"))
+        GTEST_SKIP() << "needs weston for a headless Wayland compositor";
+    const std::string runtime = runtime_dir();
+    Weston weston;
+    if (!weston.start(runtime))
+        GTEST_SKIP() << "weston's headless backend did not start";
+    Env env{{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", runtime + "/" + weston.socket}, {"DISPLAY", std::nullopt}};
+    Child c = spawn({"/proc/self/exe", "--gtest_filter=RealDisplay.AnActivationTokenIsUsedOnceAndLeavesTheEnvironment"}, env);
+    ASSERT_GT(c.pid, 0);
+    const int status = wait_for(c.pid, std::chrono::seconds(30));
+    const std::string err = read_all(c.err);
+    EXPECT_NE(err.find("activated on wayland"), std::string::npos) << "the test did not run on Wayland: " << err;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
 }
 
 class WaylandPlatform : public ::testing::TestWithParam<const char *> {};
