@@ -822,6 +822,39 @@ TEST(RealDisplay, NoSessionBusIsStartedWhereThereIsNone)
     EXPECT_TRUE(left.empty()) << "left running: " << testing::PrintToString(left);
 }
 
+// A session bus that takes connections and never answers (Qt would wait on it for good while
+// it starts): the window appears within seconds, and one line says the bus was not answering.
+TEST(RealDisplay, ASilentSessionBusDoesNotHoldTheWindow)
+{
+    if (!on_path("Xvfb") || !on_path("xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    Xvfb xvfb;
+    if (!xvfb.start())
+        GTEST_SKIP() << "Xvfb did not start";
+    const std::string bus = qt_test::fresh_dir("bus") + "/bus";
+    const int silent = make_socket(bus, true);
+    ASSERT_GE(silent, 0);
+    Env env = private_env(qt_test::fresh_dir("config"), runtime_dir());
+    env["DISPLAY"] = xvfb.display;
+    env["QT_QPA_PLATFORM"] = std::nullopt;
+    env["WAYLAND_DISPLAY"] = std::nullopt;
+    env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + bus;
+    const auto start = std::chrono::steady_clock::now();
+    Child c = spawn({KAVSH_PROGRAM}, env);
+    ASSERT_GT(c.pid, 0);
+    const bool shown = !kavsh_window(xvfb.display).empty();
+    const auto took = std::chrono::steady_clock::now() - start;
+    kill(c.pid, SIGTERM);
+    const int status = wait_for(c.pid, std::chrono::seconds(20));
+    const std::string err = read_all(c.err);
+    close(silent);
+    ASSERT_TRUE(shown) << "the window did not appear: " << err;
+    EXPECT_LT(took, std::chrono::seconds(8)) << err;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+    EXPECT_NE(err.find("kavsh: the session bus (unix:path=" + bus + ") is not answering"), std::string::npos) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+}
+
 // The X server dies under the running window: the session end saves, then one line and exit 1.
 TEST(RealDisplay, ALostDisplayEndsThroughTheSessionEnd)
 {
