@@ -4,6 +4,7 @@
 #include "core/formats.h"
 #include "core/state.h"
 #include "core/text.h"
+#include "launch/chain.h"
 #include "launch/launcher.h"
 #include "launch/pickers.h"
 #include "launch/toolchain.h"
@@ -98,7 +99,7 @@ static void init_dialog(HWND hDlg)
 
     SetDlgItemText(hDlg, IDC_SOURCE, fsource);
     SetDlgItemText(hDlg, IDC_DEST, fdest);
-    take_cmdline_source(hDlg, myCmdLine);
+    take_cmdline_source(hDlg, watch_cmdline_name(myCmdLine));
 
     set_check(hDlg, destformat, 1);
     set_check(hDlg, IDC_USE_LOG, use_log);
@@ -118,6 +119,7 @@ static void init_dialog(HWND hDlg)
     adjust_dest(hDlg);
     adjust_lang(hDlg);
     SetFocus(GetDlgItem(hDlg, IDC_CONVERT));
+    start_watching_asked(hDlg);
 }
 
 static void command(HWND hDlg, int id)
@@ -138,6 +140,7 @@ static void command(HWND hDlg, int id)
     switch (id) {
     case IDC_SOURCE:
         read_field(hDlg, IDC_SOURCE, fsource);
+        watch_source_changed(hDlg);
         break;
     case IDC_SOURCE_PICK:
         fname[0] = '\0';
@@ -235,6 +238,7 @@ BOOL HANDLEMAINDIALOG(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)
         return tip && tool_tooltip(static_cast<int>(wParam), tip->szText, sizeof tip->szText);
     }
     default:
-        return 0;
+        // The chain, watching and the status line's actions.
+        return chain_message(hDlg, message, wParam, lParam);
     }
 }

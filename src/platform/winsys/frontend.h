@@ -120,6 +120,10 @@ bool ws_hand_over(const std::string &cmdLine, const std::string &token);
 // dialog as WM_TOOLMENU. Answers false when the control has no such menu.
 bool ws_tool_command(HWND control, LPARAM command);
 
+// A control of the status line or its key (STATUS_CHAIN, ...), sent to the dialog as
+// WM_STATUSACTION. Answers false when dialog is no window.
+bool ws_status_action(HWND dialog, WPARAM action);
+
 // ---- Queries ----------------------------------------------------------------------------------
 
 // The kinds of window a front end draws differently.

@@ -1,6 +1,7 @@
 // Messages: sending, the posted queue and the loop's calls (GetMessage waits on the front end
 // when the queue is empty), the text calls, and the default window procedure.
 #include "platform/winsys/window_system.h"
+#include "platform/os/notices.h"
 #include "platform/profile/profile_store.h"
 
 #include <algorithm>
@@ -83,6 +84,10 @@ BOOL GetMessage(MSG *msg, HWND hwnd, UINT first, UINT last)
             s.messages.erase(it);
             return msg->message == WM_QUIT ? FALSE : TRUE;
         }
+        // Messages from the platform's threads (a run ended, a document was saved) join the
+        // queue before the front end is asked to wait.
+        if (notices_pending() && notices_deliver() > 0)
+            continue;
         if (s.quitPending) {
             s.quitPending = false;
             *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(s.quitCode), 0, 0, POINT{0, 0}};
