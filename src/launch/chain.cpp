@@ -38,6 +38,7 @@ static int chain_step;          // the current step's index in chain_buttons
 static int chain_last;          // the index of its last step
 static int chain_count;         // how many steps it has
 static int chain_number;        // the current step's number among them, from 1
+static int chain_ran;           // how many of its steps were started
 static short chain_stopping;    // stop_chain was asked
 static char chain_title[NAME_SIZE];
 static char chain_missing[NOTE_SIZE]; // the steps passed over, for the note
@@ -126,6 +127,7 @@ static void follow_step(HWND hDlg, int index, int reached)
     }
     chain_run = run;
     chain_step = index;
+    chain_ran++;
     note_running(index);
 }
 
@@ -157,8 +159,9 @@ static void next_step(HWND hDlg, int index)
     }
     char text[NOTE_SIZE];
     text_format(text, sizeof text,
-                guilang == 0 ? "Kette %s fertig: %d von %d Schritten" : "chain %s done: %d of %d steps",
-                chain_title, chain_number, chain_count);
+                guilang == 0 ? "Kette %s fertig: %d von %d Schritten liefen"
+                             : "chain %s done: %d of %d steps ran",
+                chain_title, chain_ran, chain_count);
     end_chain(hDlg, CHAIN_DONE, text);
 }
 
@@ -182,6 +185,7 @@ int start_chain(HWND hDlg, int whole)
     for (int i = 0; i <= chain_last; i++)
         chain_count += step_is_set(i);
     chain_number = 1;
+    chain_ran = 0;
     chain_stopping = 0;
     chain_run = GetLastRun();
     chain_id = BeginRunChain(chain_title);

@@ -14,7 +14,8 @@
 
 #include "platform/win.h"
 
-enum : UINT { WM_CHAINENDED = WM_USER + 0x100 };
+// The program's own message, above the desktop's requests of win.h (0x0500 on).
+enum : UINT { WM_CHAINENDED = WM_USER + 0x200 };
 enum : WPARAM {
     CHAIN_DONE,    // every step ended with exit code 0 (some may have been reported missing)
     CHAIN_FAILED,  // a step failed or could not start: the rest were not started
