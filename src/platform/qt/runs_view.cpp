@@ -5,6 +5,7 @@
 #include "platform/loader/loader.h"
 #include "platform/loader/run_store.h"
 #include "platform/loader/runs.h"
+#include "platform/os/watch.h"
 #include "platform/qt/metrics.h"
 #include "platform/qt/widgets.h"
 
@@ -20,12 +21,14 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <map>
 #include <set>
 
 #ifdef KAVSH_HAVE_DBUS
@@ -93,6 +96,37 @@ QString state_text(const RunInfo &r, bool de)
 
 QColor error_colour() { return QColor(0xb0, 0x00, 0x00); }
 
+// The newest chain, or null.
+const ChainInfo *latest_chain(const std::vector<ChainInfo> &chains)
+{
+    return chains.empty() ? nullptr : &chains.back();
+}
+
+QString first_line(const std::string &text)
+{
+    return printable_output(text.substr(0, text.find('\n')));
+}
+
+// What the watch does, for the status line: "watching doc.k", "polling doc.k every 0.5 s (nfs)".
+QString watch_text(const WatchStatus &w, bool de)
+{
+    if (w.mode == WatchStatus::Off)
+        return QString();
+    const QString doc = base_name(w.doc);
+    if (w.waiting)
+        return tr2(de, "wartet auf %1", "waiting for %1").arg(doc);
+    if (w.mode == WatchStatus::Events)
+        return tr2(de, "beobachtet %1", "watching %1").arg(doc);
+    QString why;
+    switch (w.reason) {
+    case WatchStatus::Asked: why = tr2(de, "so eingestellt", "as set"); break;
+    case WatchStatus::NoEvents: why = QString::fromStdString(w.fsType); break;
+    case WatchStatus::Limit: why = tr2(de, "inotify-Grenze erreicht", "inotify limit reached"); break;
+    case WatchStatus::Failed: why = tr2(de, "keine Beobachtung möglich", "no watch possible"); break;
+    }
+    return tr2(de, "fragt %1 alle 0,5 s ab (%2)", "polling %1 every 0.5 s (%2)").arg(doc, why);
+}
+
 // ---- The runs window -------------------------------------------------------------------------
 
 class RunsWindow : public QWidget {
@@ -146,7 +180,10 @@ public:
         if (QTreeWidgetItem *item = list_->currentItem())
             selected = item->data(0, Qt::UserRole).toULongLong();
         runs_ = runs_snapshot(true);
+        const std::vector<ChainInfo> chains = runs_chains();
         list_->clear();
+        list_->setRootIsDecorated(!chains.empty());
+        std::map<unsigned long, QTreeWidgetItem *> chainItems;
         QTreeWidgetItem *current = nullptr;
         for (auto it = runs_.rbegin(); it != runs_.rend(); ++it) {
             const RunInfo &r = *it;
@@ -163,7 +200,32 @@ public:
             item->setData(0, Qt::UserRole, qulonglong(r.id));
             if (failed(r))
                 item->setForeground(3, error_colour());
-            list_->addTopLevelItem(item);
+            QTreeWidgetItem *chainItem = nullptr;
+            if (r.chain) {
+                auto found = chainItems.find(r.chain);
+                if (found != chainItems.end()) {
+                    chainItem = found->second;
+                } else {
+                    // The chain's entry: its file and what it came to; its steps below it.
+                    for (const ChainInfo &c : chains)
+                        if (c.id == r.chain) {
+                            chainItem = new QTreeWidgetItem(
+                                {started.toString("yyyy-MM-dd HH:mm:ss"), tr2(de, "Kette", "Chain"),
+                                 printable_output(c.title), first_line(c.note), QString()});
+                            chainItem->setToolTip(3, printable_output(c.note));
+                            if (c.failed)
+                                chainItem->setForeground(3, error_colour());
+                            chainItem->setData(0, Qt::UserRole, qulonglong(r.id));
+                            list_->addTopLevelItem(chainItem);
+                            chainItem->setExpanded(true);
+                            chainItems[r.chain] = chainItem;
+                        }
+                }
+            }
+            if (chainItem)
+                chainItem->insertChild(0, item); // steps in start order
+            else
+                list_->addTopLevelItem(item);
             if (r.id == selected || (!current && selected == 0))
                 current = item;
         }
@@ -219,11 +281,39 @@ public:
         button_ = new SteelButton(this);
         button_->setObjectName("kavsh-status-runs");
         button_->setFocusPolicy(Qt::TabFocus); // Tab reaches it after the template's controls
+        chain_ = new SteelButton(this);
+        chain_->setObjectName("kavsh-status-chain");
+        chain_->setFocusPolicy(Qt::TabFocus);
+        watch_ = new SteelButton(this);
+        watch_->setObjectName("kavsh-status-watch");
+        watch_->setFocusPolicy(Qt::TabFocus);
+        watch_->setCheckable(true);
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(6, 2, 4, 2);
         layout->addWidget(text_, 1);
+        layout->addWidget(chain_);
+        layout->addWidget(watch_);
         layout->addWidget(button_);
         QObject::connect(button_, &QPushButton::clicked, this, [this] { open_runs(); });
+        // The chain's button starts it, or stops it while it runs; the keys do the same.
+        QObject::connect(chain_, &QPushButton::clicked, this,
+                         [this] { act(chain_running_ ? STATUS_STOP : STATUS_CHAIN); });
+        QObject::connect(watch_, &QPushButton::clicked, this, [this] {
+            watch_->setChecked(watch_status().mode != WatchStatus::Off); // the program decides
+            act(STATUS_WATCH);
+        });
+        const struct {
+            QKeySequence key;
+            WPARAM action;
+        } keys[] = {{QKeySequence(Qt::Key_F5), STATUS_CHAIN},
+                    {QKeySequence(Qt::SHIFT | Qt::Key_F5), STATUS_STOP},
+                    {QKeySequence(Qt::Key_F6), STATUS_WATCH},
+                    {QKeySequence(Qt::SHIFT | Qt::Key_F6), STATUS_WATCH_CHAIN}};
+        for (const auto &k : keys) {
+            auto *shortcut = new QShortcut(k.key, window);
+            const WPARAM action = k.action;
+            QObject::connect(shortcut, &QShortcut::activated, this, [this, action] { act(action); });
+        }
         QObject::connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
         timer_.start(TICK_MS);
         tick();
@@ -241,6 +331,14 @@ public:
     }
 
 private:
+    void act(WPARAM action)
+    {
+        if (IsWindow(dialog_) && !QApplication::activeModalWidget())
+            ws_status_action(dialog_, action);
+        version_ = ~0UL; // show the outcome at once
+        tick();
+    }
+
     void open_runs()
     {
         if (!runs_) {
@@ -258,32 +356,55 @@ private:
             return;
         const bool de = ws_ui_german();
         button_->setText(tr2(de, "Läufe…", "Runs…"));
-        const unsigned long version = runs_version();
+        const unsigned long version = runs_version() + watch_version() * 0x10000UL;
         const bool changed = version != version_;
         version_ = version;
         if (!changed && !running_ && de == german_)
             return;
         german_ = de;
         std::vector<RunInfo> runs = runs_snapshot(false);
+        const std::vector<ChainInfo> chains = runs_chains();
+        const ChainInfo *chain = latest_chain(chains);
+        chain_running_ = chain && !chain->ended;
+        chain_->setText(chain_running_ ? tr2(de, "Anhalten", "Stop") : tr2(de, "Kette", "Chain"));
+        chain_->setToolTip(chain_running_ ? tr2(de, "Die laufende Kette anhalten (Umschalt+F5)",
+                                                "Stop the running chain (Shift+F5)")
+                                          : tr2(de, "Konverter und die Programme des Formats nacheinander (F5)",
+                                                "The converter and the format's programs in turn (F5)"));
+        const WatchStatus w = watch_status();
+        watch_->setText(tr2(de, "Beobachten", "Watch"));
+        watch_->setChecked(w.mode != WatchStatus::Off);
+        watch_->setToolTip(tr2(de, "Bei jedem Speichern der Quelldatei konvertieren (F6)",
+                               "Convert at every save of the source (F6)"));
         running_ = false;
-        if (runs.empty()) {
-            text_->clear();
-        } else {
+        QString text;
+        bool red = false;
+        if (!runs.empty()) {
             const RunInfo &latest = runs.back();
             running_ = latest.state == RunState::Running;
-            QString text = run_title(latest) + " — " + state_text(latest, de);
+            text = run_title(latest) + " — " + state_text(latest, de);
             const std::string hint = loader_failed_start_hint();
             if (latest.state == RunState::NotStarted && !hint.empty())
                 text += " — " + QString::fromStdString(hint);
-            text_->setText(text);
             text_->setToolTip(printable_output(latest.cmdLine));
-            QPalette p = text_->palette();
-            p.setColor(QPalette::WindowText, failed(latest) ? error_colour()
-                                                            : palette().color(QPalette::WindowText));
-            text_->setPalette(p);
+            red = failed(latest);
+            // The chain's note tells more than its latest step, until another run starts.
+            if (chain && chain->lastRun >= latest.id && !chain->note.empty()) {
+                text = first_line(chain->note);
+                text_->setToolTip(printable_output(chain->note));
+                red = chain->failed;
+            }
         }
+        const QString watching = watch_text(w, de);
+        if (!watching.isEmpty())
+            text = text.isEmpty() ? watching : text + " · " + watching;
+        text_->setText(text);
+        QPalette p = text_->palette();
+        p.setColor(QPalette::WindowText, red ? error_colour() : palette().color(QPalette::WindowText));
+        text_->setPalette(p);
         if (changed) {
             notify_failures(runs, de);
+            notify_chain_failure(chains, de);
             if (runs_)
                 runs_->refresh();
         }
@@ -308,6 +429,21 @@ private:
         ended_.swap(ended); // only the runs still listed, so the set stays small
     }
 
+    // A chain that ended failed since the last look, while kavsh's window is not the active one.
+    void notify_chain_failure(const std::vector<ChainInfo> &chains, bool de)
+    {
+        for (const ChainInfo &c : chains) {
+            if (!c.ended || c.id <= chainSeen_)
+                continue;
+            chainSeen_ = c.id;
+            if (!c.failed || window()->isActiveWindow())
+                continue;
+            QApplication::alert(window());
+            send_notification(tr2(de, "KAV-Kette angehalten", "KAV chain stopped"),
+                              printable_output(c.note));
+        }
+    }
+
     static void send_notification(const QString &summary, const QString &body)
     {
 #ifdef KAVSH_HAVE_DBUS
@@ -330,6 +466,10 @@ private:
     HWND dialog_;
     QLabel *text_;
     QPushButton *button_;
+    QPushButton *chain_;
+    QPushButton *watch_;
+    bool chain_running_ = false;
+    unsigned long chainSeen_ = 0; // chains up to this one have been looked at
     QTimer timer_;
     QPointer<RunsWindow> runs_;
     unsigned long version_ = ~0UL;
