@@ -283,10 +283,12 @@ public:
         button_->setFocusPolicy(Qt::TabFocus); // Tab reaches it after the template's controls
         chain_ = new SteelButton(this);
         chain_->setObjectName("kavsh-status-chain");
-        chain_->setFocusPolicy(Qt::TabFocus);
+        // The chain and the watch are reached from the keyboard by their keys (F5, F6), so Tab
+        // goes from the template's controls to the Runs button as before.
+        chain_->setFocusPolicy(Qt::NoFocus);
         watch_ = new SteelButton(this);
         watch_->setObjectName("kavsh-status-watch");
-        watch_->setFocusPolicy(Qt::TabFocus);
+        watch_->setFocusPolicy(Qt::NoFocus);
         watch_->setCheckable(true);
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(6, 2, 4, 2);
