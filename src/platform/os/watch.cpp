@@ -419,9 +419,7 @@ private:
     {
         if (status_.waiting != waiting) {
             status_.waiting = waiting;
-            ++version_;
-            // The dialog redraws nothing itself: an empty notice wakes the front end's loop.
-            notice_post(nullptr, WM_NULL, 0, 0);
+            ++version_; // the status line looks a few times a second
         }
         if (noted_ && status_.mode == WatchStatus::Polling && !candidate_)
             noted_ = false;
