@@ -43,7 +43,11 @@ enum {
     // the codes without a reason have the empty text.
     IDS_WINEXEC_REASON,
     IDS_WINEXEC_REASON_LAST = IDS_WINEXEC_REASON + 14,
-    IDS_PROGRAM_LAST = IDS_WINEXEC_REASON_LAST,
+    // The chain: its steps' names, then its notes (the passed-over steps' lines begin a line).
+    IDS_STEP_CONVERTER, IDS_STEP_DEST, IDS_STEP_PARAM, IDS_STEP_RESULT,
+    IDS_CHAIN_NO_FILE, IDS_CHAIN_FILE_MISSING, IDS_CHAIN_RUNNING, IDS_CHAIN_NOT_STARTED,
+    IDS_CHAIN_DONE, IDS_CHAIN_STOPPED, IDS_CHAIN_STEP_FAILED,
+    IDS_PROGRAM_LAST = IDS_CHAIN_STEP_FAILED,
 
     IDS_PLATFORM_FIRST = 200,
     // The status line and the runs window.
@@ -66,7 +70,11 @@ enum {
     IDS_PURPOSE_RESULT_EXEC, IDS_PURPOSE_RESULT_EDIT, IDS_PURPOSE_FIRST_USE,
     // What a program button without a program shows, dimmed.
     IDS_SHOWN_CONVERTER, IDS_SHOWN_EDITOR, IDS_SHOWN_PROGRAM,
-    IDS_PLATFORM_LAST = IDS_SHOWN_PROGRAM,
+    // The status line's chain and watch buttons, the watch's state, a failed chain's notice.
+    IDS_CHAIN, IDS_CHAIN_STOP, IDS_TIP_CHAIN, IDS_TIP_CHAIN_STOP, IDS_WATCH, IDS_TIP_WATCH,
+    IDS_WATCH_WAITING, IDS_WATCH_EVENTS, IDS_WATCH_POLLING, IDS_WATCH_POLL_ASKED,
+    IDS_WATCH_POLL_LIMIT, IDS_WATCH_POLL_FAILED, IDS_CHAIN_FAILED_NOTICE,
+    IDS_PLATFORM_LAST = IDS_CHAIN_FAILED_NOTICE,
 };
 #define IDI_KAVSH "kavsh" // the program's icon
 

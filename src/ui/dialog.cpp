@@ -4,6 +4,7 @@
 #include "core/formats.h"
 #include "core/state.h"
 #include "core/text.h"
+#include "launch/chain.h"
 #include "launch/launcher.h"
 #include "launch/pickers.h"
 #include "launch/toolchain.h"
@@ -108,7 +109,7 @@ static void init_dialog(HWND hDlg)
 
     SetDlgItemText(hDlg, IDC_SOURCE, fsource);
     SetDlgItemText(hDlg, IDC_DEST, fdest);
-    take_cmdline_source(hDlg, myCmdLine);
+    take_cmdline_source(hDlg, watch_cmdline_name(myCmdLine));
 
     set_check(hDlg, destformat, 1);
     set_check(hDlg, IDC_USE_LOG, use_log);
@@ -129,6 +130,7 @@ static void init_dialog(HWND hDlg)
     adjust_lang(hDlg);
     dialog_ready = 1;
     SetFocus(GetDlgItem(hDlg, IDC_CONVERT));
+    start_watching_asked(hDlg);
 }
 
 static void command(HWND hDlg, int id)
@@ -152,6 +154,7 @@ static void command(HWND hDlg, int id)
         take_name_field(hDlg, IDC_SOURCE, fsource);
         if (dialog_ready)
             follow_source(hDlg, 0);
+        watch_source_changed(hDlg);
         break;
     case IDC_SOURCE_PICK:
         fname[0] = '\0';
@@ -265,6 +268,7 @@ static BOOL dialog_message(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam
         return tip && tool_tooltip(static_cast<int>(wParam), tip->szText, sizeof tip->szText);
     }
     default:
-        return 0;
+        // The chain, watching and the status line's actions.
+        return chain_message(hDlg, message, wParam, lParam);
     }
 }

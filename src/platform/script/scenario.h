@@ -18,6 +18,15 @@
 //   wait                  wait for every program started so far to end, and print how each ended
 //   key KEY               a person presses KEY in the dialog, with the dialog keyboard handling:
 //                         tab, shift+tab, left, right, up, down, space, enter, escape
+//   chain | stop          the status line's chain action (F5) and its stop (Shift+F5)
+//   watch on|off|chain    watching switched on or off (F6), or whether a save runs the whole
+//                         chain switched (Shift+F6)
+//   save STYLE PATH [TEXT]  an editor saves PATH with TEXT (a line): vim, gedit, emacs,
+//                         jetbrains, chunks (in place, in several writes), sed (sed -i), plain;
+//                         then waits until the watcher has counted it
+//   burst N MS PATH       N saves in place of PATH within MS milliseconds, then as `save`
+//   remove PATH           PATH is removed, then as `save`
+//   status                print the watch's state
 //
 // ID is a control's ID in decimal (1014) or its name in res/resource.h, written as there
 // (IDC_CONVERT) or without "IDC_" in lower case (convert).
@@ -37,7 +46,8 @@ constexpr std::size_t MAX_SCENARIO_SIZE = std::size_t(16) << 20;
 
 struct Action {
     enum Kind { Start, Click, Type, Answer, Pick, Close, Minimize, Restore, Move, EndSession,
-                Second, Show, Menu, Tip, Wait, Key, Edit, Idle, Kill } kind;
+                Second, Show, Menu, Tip, Wait, Key, Edit, Idle, Kill, Chain, Stop, Watch, Save,
+                Burst, Remove, Status } kind;
     int line = 0;          // in the scenario file, from 1
     int id = 0;            // click, type, show: the control's ID
     std::string text;      // start, type, second: TEXT; pick: PATH
@@ -45,11 +55,14 @@ struct Action {
     enum PickKind { PickPath, PickCancel, PickError } pick = PickPath;
     unsigned long code = 0; // pick error: the CommDlgExtendedError code
     int x = 0, y = 0;      // move
-    long ms = 0;           // idle
+    long ms = 0;           // idle, burst: milliseconds
     int key = 0;           // key: a DialogKey (platform/winsys/keyboard.h)
     bool ends = false;     // endsession
     long menu = 0;         // menu: TOOLMENU_CHOOSE or TOOLMENU_NONE
     std::string source;    // the line as written (for "unused answer ...")
+    std::string style;     // save: the editor's style; watch: on, off or chain
+    std::string path;      // save, burst, remove: the file
+    int count = 0;         // burst
 };
 
 // Reads a whole scenario. Answers true with the actions, or false with error set to
