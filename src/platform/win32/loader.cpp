@@ -36,6 +36,7 @@ std::mutex runs_lock;
 std::list<Run> runs;           // oldest first; a Run stays where it is while its waiter runs
 DWORD last_run = 0;
 DWORD last_chain = 0;
+bool finished = false;         // loader_finish has recorded the runs still going
 std::string next_dest;
 std::string failed_start_hint;
 
@@ -211,6 +212,8 @@ void wait_for(Run *run)
     DWORD code = 0;
     GetExitCodeProcess(run->process, &code);
     std::lock_guard<std::mutex> hold(runs_lock);
+    if (finished)
+        return;
     record(*run, true, code);
     run->live = false;
     run->how = exited_how(code);
@@ -240,11 +243,11 @@ namespace win32 {
 void loader_finish()
 {
     std::lock_guard<std::mutex> hold(runs_lock);
-    for (Run &run : runs)
-        if (run.live) {
+    for (const Run &run : runs)
+        if (run.live)
             record(run, false, 0);
-            run.live = false; // the waiting threads end with the process
-        }
+    // Recorded as going: a waiter that sees its run end meanwhile leaves it so.
+    finished = true;
 }
 
 } // namespace win32
