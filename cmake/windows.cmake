@@ -88,7 +88,10 @@ option(KAVSH_TESTS "Build the tests" ON)
 if(KAVSH_TESTS)
   enable_testing()
   add_executable(kavsh-dialog-driver tests/windows/dialog_driver.cpp)
-  target_include_directories(kavsh-dialog-driver PRIVATE res)
+  target_include_directories(kavsh-dialog-driver PRIVATE res src)
+  # The chain's steps the driver starts kavsh on, found beside it.
+  add_executable(kavsh-test-step tests/windows/step.cpp)
+  add_dependencies(kavsh-dialog-driver kavsh-test-step)
   add_test(NAME windows.dialog
     COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/wine-session $<TARGET_FILE:kavsh-dialog-driver>
       $<TARGET_FILE:kavsh>)

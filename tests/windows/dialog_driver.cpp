@@ -3,7 +3,9 @@
 // Exit with BM_CLICK, hands a second start's name over, and reads the profile kavsh wrote.
 // The expectations are those of the headless scenarios ui_cmdline, ui_radio and ui_second, with
 // Windows names; the focus starts in the source field, and the program buttons without a program
-// show their dimmed captions.
+// show their dimmed captions. Then F5 runs the chain of a converter and a destination program
+// (kavsh-test-step.exe, beside the driver, under two names), one after the other, and with
+// watching on one save of the source starts the converter once.
 //
 //   kavsh-dialog-driver KAVSH.EXE
 //   kavsh-dialog-driver --fit KAVSH.EXE DPI...
@@ -11,7 +13,8 @@
 // --fit starts kavsh at each DPI in turn (HKCU\Control Panel\Desktop LogPixels, read by each
 // program as it starts) and checks, in both interface languages, that every control's text fits
 // its rectangle, measured with the dialog's font at that DPI, as kavsh's controls place it.
-#include <windows.h>
+// <windows.h> as kavsh sees it, with kavsh's own messages (WM_STATUSACTION and its actions).
+#include "platform/win.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -317,6 +320,76 @@ int fit(const std::string &exe, int count, char **dpis, const std::string &profi
     return failures ? 1 : 0;
 }
 
+void write_file(const std::string &path, const std::string &bytes)
+{
+    if (FILE *f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+}
+
+// Waits up to ms for the file to hold at least lines lines; answers what it holds.
+std::string wait_lines(const std::string &path, int lines, int ms)
+{
+    std::string got;
+    for (int waited = 0;; waited += 50) {
+        got = read_all(path);
+        if (std::count(got.begin(), got.end(), '\n') >= lines || waited >= ms)
+            return got;
+        Sleep(50);
+    }
+}
+
+// The chain and watching, with programs of the test's own that note their starts in a log.
+void chain_and_watch(const std::string &exe, const std::string &profile)
+{
+    char me[MAX_PATH], temp[MAX_PATH];
+    GetModuleFileNameA(nullptr, me, MAX_PATH);
+    std::string step = me;
+    step = step.substr(0, step.find_last_of('\\') + 1) + "kavsh-test-step.exe";
+    GetTempPathA(MAX_PATH, temp);
+    const std::string folder = std::string(temp) + "kavsh-chain\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string doc = folder + "doc.k", dest = folder + "doc.txt", log = folder + "steps.log";
+    expect(CopyFileA(step.c_str(), (folder + "conv.exe").c_str(), FALSE) &&
+               CopyFileA(step.c_str(), (folder + "view.exe").c_str(), FALSE),
+           "the step programs are there", step);
+    DeleteFileA(dest.c_str());
+    DeleteFileA(log.c_str());
+    write_file(doc, "text\n");
+    write_file(profile, "[KAV]\r\nApp=" + folder + "conv.exe\r\n[ASCII]\r\nDestApp=" + folder +
+                            "view.exe\r\n");
+    SetEnvironmentVariableA("KAVSH_STEP_LOG", log.c_str());
+
+    Kavsh k;
+    expect(start(k, exe, doc), "kavsh shows its dialog with the chain's programs");
+    if (!k.dialog)
+        return;
+    HWND d = k.dialog;
+    // F5 in the source field: the converter, and once it has ended with 0, the destination
+    // program on the file it wrote.
+    PostMessageA(GetDlgItem(d, IDC_SOURCE), WM_KEYDOWN, VK_F5, 0);
+    std::string got = wait_lines(log, 2, 10000);
+    expect(got == "conv found\nview found\n",
+           "F5 runs the converter, then the destination program on its file", got);
+    expect(read_all(dest) == "converted\n", "the converter wrote the destination", read_all(dest));
+
+    // Watching: nothing runs until the source is saved, then the converter alone, once.
+    DeleteFileA(log.c_str());
+    SendMessageA(d, WM_STATUSACTION, STATUS_WATCH, 0);
+    Sleep(1200);
+    expect(read_all(log).empty(), "watching starts nothing before a save", read_all(log));
+    write_file(doc, "text, saved again\n");
+    got = wait_lines(log, 1, 5000);
+    Sleep(1500); // a second run would have started by now
+    got = read_all(log);
+    expect(got == "conv found\n", "one save with watching on runs the converter once", got);
+    SendMessageA(d, WM_STATUSACTION, STATUS_WATCH, 0);
+
+    click(d, IDC_EXIT);
+    expect(wait_end(k, 10000) == 0, "Exit ends kavsh with 0 after the chain");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -386,6 +459,8 @@ int main(int argc, char **argv)
     expect(ini.find("Source=C:\\other\\b.k") != std::string::npos, "the profile's source", ini);
     expect(ini.find("Format=Helptag") != std::string::npos, "the profile's format", ini);
     expect(ini.find("Verbose=") != std::string::npos, "the profile's options", ini);
+
+    chain_and_watch(exe, profile);
 
     std::printf("%d passed, %d failed\n", passes, failures);
     return failures ? 1 : 0;

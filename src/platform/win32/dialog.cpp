@@ -80,11 +80,21 @@ INT_PTR CALLBACK front(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 // Keys the dialog manager would take from the program: Enter presses no button and Esc does
-// not cancel, so both stay ordinary keys of the focused control.
+// not cancel, so both stay ordinary keys of the focused control. The chain's and watching's
+// keys go to the dialog as the status line's actions, wherever the focus is.
 bool dialog_key(MSG *msg)
 {
     if (!the_dialog || !IsWindow(the_dialog))
         return false;
+    // F5 runs the chain, Shift+F5 stops it; F6 switches watching, Shift+F6 what a save runs.
+    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_F5 || msg->wParam == VK_F6) &&
+        (msg->hwnd == the_dialog || IsChild(the_dialog, msg->hwnd))) {
+        const bool shift = GetKeyState(VK_SHIFT) < 0;
+        const WPARAM action = msg->wParam == VK_F5 ? (shift ? STATUS_STOP : STATUS_CHAIN)
+                                                   : (shift ? STATUS_WATCH_CHAIN : STATUS_WATCH);
+        SendMessageA(the_dialog, WM_STATUSACTION, action, 0);
+        return true;
+    }
     if ((msg->message == WM_KEYDOWN || msg->message == WM_CHAR) &&
         (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE || msg->wParam == '\r' ||
          msg->wParam == 0x1b))

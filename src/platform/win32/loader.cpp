@@ -1,30 +1,65 @@
 #include "platform/win32/loader.h"
 
 #include "platform/loader/loader.h"
+#include "platform/win32/dialog.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/utf.h"
+#include "resource.h"
+#include "string_table.h"
 
 #include <cstdio>
 #include <ctime>
+#include <list>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace {
 
+// The ended runs kept for NotifyRunEnd, as on Linux.
+constexpr std::size_t RUNS_KEPT = 100;
+
 struct Run {
+    DWORD id = 0;
     std::string program, args, cwd, dest;
     std::time_t started = 0;
     DWORD pid = 0;
     HANDLE process = nullptr;
+    HANDLE job = nullptr;      // holds the program and what it starts, for StopRun
     std::string error;
+    bool live = false;         // started and not yet ended
+    LPARAM how = 0;            // once ended: WM_RUNENDED's lParam
+    HWND notify = nullptr;     // who gets WM_RUNENDED when it ends
 };
 
 std::mutex runs_lock;
-std::vector<Run *> going;
+std::list<Run> runs;           // oldest first; a Run stays where it is while its waiter runs
+DWORD last_run = 0;
+DWORD last_chain = 0;
+bool finished = false;         // loader_finish has recorded the runs still going
 std::string next_dest;
 std::string failed_start_hint;
+
+// Forgets the oldest ended runs beyond RUNS_KEPT; running ones stay until they end.
+void trim_locked()
+{
+    std::size_t excess = runs.size() > RUNS_KEPT ? runs.size() - RUNS_KEPT : 0;
+    for (auto it = runs.begin(); excess > 0 && it != runs.end();) {
+        if (it->live) {
+            ++it;
+            continue;
+        }
+        it = runs.erase(it);
+        --excess;
+    }
+}
+
+// WM_RUNENDED's lParam for an exit code. A code beyond a word (a crash's status, 0xC0000005)
+// is told as 65535, so it still reads as a failure; the record keeps the whole code.
+LPARAM exited_how(DWORD code)
+{
+    return MAKELONG(code > 0xFFFF ? 0xFFFF : code, RUN_END_EXITED);
+}
 
 std::string json(const std::string &s)
 {
@@ -169,20 +204,29 @@ UINT loader_code(DWORD error)
     }
 }
 
+// The waiter of one run: records its end and tells the window that asked (PostMessage may be
+// called from any thread).
 void wait_for(Run *run)
 {
     WaitForSingleObject(run->process, INFINITE);
     DWORD code = 0;
     GetExitCodeProcess(run->process, &code);
     std::lock_guard<std::mutex> hold(runs_lock);
+    if (finished)
+        return;
     record(*run, true, code);
-    for (auto it = going.begin(); it != going.end(); ++it)
-        if (*it == run) {
-            going.erase(it);
-            break;
-        }
+    run->live = false;
+    run->how = exited_how(code);
+    if (run->notify)
+        PostMessageA(run->notify, WM_RUNENDED, run->id, run->how);
+    run->notify = nullptr;
     CloseHandle(run->process);
-    delete run;
+    run->process = nullptr;
+    // The programs it started go on: the job only held them for a stop.
+    if (run->job)
+        CloseHandle(run->job);
+    run->job = nullptr;
+    trim_locked();
 }
 
 std::string current_folder()
@@ -199,9 +243,11 @@ namespace win32 {
 void loader_finish()
 {
     std::lock_guard<std::mutex> hold(runs_lock);
-    for (Run *run : going)
-        record(*run, false, 0);
-    going.clear(); // the waiting threads end with the process
+    for (const Run &run : runs)
+        if (run.live)
+            record(run, false, 0);
+    // Recorded as going: a waiter that sees its run end meanwhile leaves it so.
+    finished = true;
 }
 
 } // namespace win32
@@ -210,7 +256,8 @@ UINT WinExecIn(const char *cmdLine, UINT, const char *folder)
 {
     // A program started sees the current settings.
     win32::profile_flush_all();
-    Run *run = new Run;
+    Run start;
+    Run *run = &start;
     run->started = std::time(nullptr);
     const char *rest = "";
     run->program = first_word(cmdLine ? cmdLine : "", rest);
@@ -231,9 +278,18 @@ UINT WinExecIn(const char *cmdLine, UINT, const char *folder)
         STARTUPINFOW si{};
         si.cb = sizeof si;
         PROCESS_INFORMATION pi{};
+        // Started suspended and put in a job of its own before it runs, so every program it
+        // starts is in the job too and StopRun ends them all.
         if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE,
-                           CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, nullptr,
-                           own_folder ? wfolder.c_str() : nullptr, &si, &pi)) {
+                           CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED,
+                           nullptr, own_folder ? wfolder.c_str() : nullptr, &si, &pi)) {
+            run->job = CreateJobObjectW(nullptr, nullptr);
+            if (run->job && !AssignProcessToJobObject(run->job, pi.hProcess)) {
+                // A job kavsh's own does not let go: StopRun ends the program alone.
+                CloseHandle(run->job);
+                run->job = nullptr;
+            }
+            ResumeThread(pi.hThread);
             CloseHandle(pi.hThread);
             run->pid = pi.dwProcessId;
             run->process = pi.hProcess;
@@ -242,21 +298,22 @@ UINT WinExecIn(const char *cmdLine, UINT, const char *folder)
             code = loader_code(GetLastError());
         }
     }
+    std::lock_guard<std::mutex> hold(runs_lock);
+    run->id = ++last_run;
     if (code != LOADER_STARTED) {
         run->error = code == LOADER_PATH_NOT_FOUND ? "path not found"
                      : code == LOADER_FILE_NOT_FOUND ? "file not found"
                      : code == LOADER_OUT_OF_MEMORY ? "out of memory"
                                                     : "not a program or not allowed to run";
-        std::lock_guard<std::mutex> hold(runs_lock);
+        run->how = MAKELONG(code, RUN_END_NOT_STARTED);
         record(*run, true, 0);
-        delete run;
+        runs.push_back(std::move(start));
+        trim_locked();
         return code;
     }
-    {
-        std::lock_guard<std::mutex> hold(runs_lock);
-        going.push_back(run);
-    }
-    std::thread(wait_for, run).detach();
+    run->live = true;
+    runs.push_back(std::move(start));
+    std::thread(wait_for, &runs.back()).detach();
     return code;
 }
 
@@ -269,11 +326,94 @@ BOOL IsDestinationBusy(const char *dest)
     if (!dest || !*dest)
         return FALSE;
     std::lock_guard<std::mutex> hold(runs_lock);
-    for (const Run *run : going)
-        if (!run->dest.empty() && lstrcmpiA(run->dest.c_str(), dest) == 0 &&
-            WaitForSingleObject(run->process, 0) == WAIT_TIMEOUT)
+    for (const Run &run : runs)
+        if (run.live && !run.dest.empty() && lstrcmpiA(run.dest.c_str(), dest) == 0 &&
+            WaitForSingleObject(run.process, 0) == WAIT_TIMEOUT)
             return TRUE;
     return FALSE;
 }
 
 void SetFailedStartHint(const char *text) { failed_start_hint = text ? text : ""; }
+
+DWORD GetLastRun(void)
+{
+    std::lock_guard<std::mutex> hold(runs_lock);
+    return last_run;
+}
+
+BOOL NotifyRunEnd(HWND hwnd, DWORD id)
+{
+    std::lock_guard<std::mutex> hold(runs_lock);
+    for (Run &run : runs) {
+        if (run.id != id)
+            continue;
+        if (run.live)
+            run.notify = hwnd;
+        else
+            PostMessageA(hwnd, WM_RUNENDED, run.id, run.how);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// Windows has no SIGTERM a program could handle: a stop ends the run's job (the program and
+// what it started) at once, so Linux's two seconds' grace before SIGKILL do not apply. The run
+// ends with exit code 1, and its waiter tells of it as of any end.
+BOOL StopRun(DWORD id)
+{
+    std::lock_guard<std::mutex> hold(runs_lock);
+    for (Run &run : runs) {
+        if (run.id != id || !run.live)
+            continue;
+        return run.job ? TerminateJobObject(run.job, 1) : TerminateProcess(run.process, 1);
+    }
+    return FALSE;
+}
+
+void GetRunEndText(LPARAM how, BOOL german, char *text, int size)
+{
+    if (!text || size <= 0)
+        return;
+    const auto said = [german](unsigned id) { return string_in_language(id, german != 0); };
+    const int code = LOWORD(how);
+    switch (HIWORD(how)) {
+    case RUN_END_EXITED:
+        std::snprintf(text, static_cast<std::size_t>(size), "%s%d", said(IDS_REASON_EXIT_CODE), code);
+        return;
+    case RUN_END_SIGNALLED:
+        std::snprintf(text, static_cast<std::size_t>(size), "%s%d", said(IDS_REASON_SIGNAL), code);
+        return;
+    default:
+        break;
+    }
+    const unsigned reason = code == LOADER_FILE_NOT_FOUND   ? IDS_REASON_FILE_NOT_FOUND
+                            : code == LOADER_PATH_NOT_FOUND ? IDS_REASON_PATH_NOT_FOUND
+                            : code == LOADER_OUT_OF_MEMORY  ? IDS_REASON_NO_MEMORY
+                                                            : IDS_REASON_NOT_A_PROGRAM;
+    std::snprintf(text, static_cast<std::size_t>(size), "%s", said(reason));
+}
+
+DWORD BeginRunChain(const char *)
+{
+    std::lock_guard<std::mutex> hold(runs_lock);
+    return ++last_chain;
+}
+
+// A chain's steps are tagged for the runs window, which the Windows build does not have yet:
+// the record's lines are the same as without a chain.
+void SetRunChain(DWORD, int) {}
+
+// The note has no status line to go to on Windows. What it can tell: a chain that failed while
+// kavsh is in the background flashes kavsh's taskbar button until kavsh comes forward, where
+// Linux shows a desktop notification.
+void SetChainNote(DWORD, const char *, BOOL failed, BOOL ended)
+{
+    const HWND dialog = win32::program_dialog();
+    if (!failed || !ended || !dialog || GetForegroundWindow() == dialog)
+        return;
+    FLASHWINFO flash{};
+    flash.cbSize = sizeof flash;
+    flash.hwnd = dialog;
+    flash.dwFlags = FLASHW_ALL | FLASHW_TIMERNOFG;
+    FlashWindowEx(&flash);
+}

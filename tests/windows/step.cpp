@@ -1,0 +1,38 @@
+// A step of the chain for the dialog driver, copied under the name of each program it plays
+// (conv.exe, view.exe). It appends one line to the file $KAVSH_STEP_LOG: its own name and
+// whether the file its last argument names was there when it started ("conv found"). Given
+// "-o DEST", as the converter is, it writes DEST after 300 ms, so a program started after it
+// only finds DEST when it was started once the converter had ended. Exits 0.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+int main(int argc, char **argv)
+{
+    std::string name = argv[0];
+    const std::size_t slash = name.find_last_of("\\/");
+    if (slash != std::string::npos)
+        name.erase(0, slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos)
+        name.erase(dot);
+    const bool found = argc > 1 && GetFileAttributesA(argv[argc - 1]) != INVALID_FILE_ATTRIBUTES;
+    char log[MAX_PATH];
+    if (GetEnvironmentVariableA("KAVSH_STEP_LOG", log, MAX_PATH) - 1 < MAX_PATH - 1) {
+        if (FILE *f = std::fopen(log, "ab")) {
+            std::fprintf(f, "%s %s\n", name.c_str(), found ? "found" : "missing");
+            std::fclose(f);
+        }
+    }
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-o") == 0) {
+            Sleep(300);
+            if (FILE *f = std::fopen(argv[i + 1], "wb")) {
+                std::fputs("converted\n", f);
+                std::fclose(f);
+            }
+        }
+    return 0;
+}
