@@ -28,7 +28,7 @@ enum {
     // The pickers: file types as label|pattern| pairs, their error report, titles.
     IDS_SOURCE_FILTER, IDS_DEST_FILTER, IDS_PROGRAM_FILTER, IDS_PICKER_ERROR,
     IDS_PICKER_ERROR_CAPTION, IDS_PICK_SOURCE, IDS_PICK_DEST, IDS_USE_STANDARD_EDITOR,
-    IDS_HINT_CHOOSE_ANOTHER, IDS_SECOND_RUN, IDS_PICK_CONVERTER,
+    IDS_HINT_CHOOSE_ANOTHER, IDS_SECOND_RUN, IDS_PICK_CONVERTER, IDS_TOO_MANY_FILES,
     // The destination folder check.
     IDS_NO_DRIVE, IDS_NO_DIRECTORY, IDS_MAKE_DIRECTORY,
     // The follow-up programs' and editors' pickers, row by row, and the standard editor's.

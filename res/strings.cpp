@@ -83,6 +83,7 @@ const StringResource kStringResources[] = {
           "The previous KAV run on\n%s\nis still running. Two runs writing "
           "the same file corrupt it.\n\nStart another one anyway?"),
     TEXT2(IDS_PICK_CONVERTER, "Auswählen von KAV386.EXE", "Select KAV386.EXE"),
+    TEXT2(IDS_TOO_MANY_FILES, "Zu viele Dateien auf einmal gewählt.", "Too many files chosen at once."),
 
     TEXT2(IDS_NO_DRIVE, "Konnte Laufwerk nicht setzen!", "Couldn't set drive!"),
     TEXT2(IDS_NO_DIRECTORY, "Verzeichnis konnte nicht angelegt werden!",

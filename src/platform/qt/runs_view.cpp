@@ -3,9 +3,11 @@
 #include "platform/qt/accessible.h"
 
 #include "platform/loader/loader.h"
+#include "platform/loader/queue.h"
 #include "platform/loader/run_store.h"
 #include "platform/loader/runs.h"
 #include "platform/qt/metrics.h"
+#include "platform/qt/queue_view.h"
 #include "platform/qt/widgets.h"
 #include "resource.h"
 #include "string_table.h"
@@ -44,7 +46,9 @@
 namespace kavsh_qt {
 namespace {
 
-enum { TICK_MS = 250 };
+// The line looks a few times a second; while the queue runs, often enough that the next item
+// starts within a few milliseconds of the last one's end.
+enum { TICK_MS = 250, QUEUE_TICK_MS = 1 };
 const char STATUS_NAME[] = "kavsh-status-line";
 
 // Text id of the string table in German (de) or English.
@@ -405,11 +409,21 @@ public:
         button_ = new SteelButton(this);
         button_->setObjectName("kavsh-status-runs");
         button_->setFocusPolicy(Qt::TabFocus); // Tab reaches it after the template's controls
+        queueButton_ = new SteelButton(this);
+        queueButton_->setObjectName("kavsh-status-queue");
+        queueButton_->setFocusPolicy(Qt::TabFocus);
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(6, 2, 4, 2);
         layout->addWidget(text_, 1);
         layout->addWidget(button_);
+        layout->addWidget(queueButton_);
         QObject::connect(button_, &QPushButton::clicked, this, [this] { open_runs(); });
+        QObject::connect(queueButton_, &QPushButton::clicked, this, [this] { open_queue_window(dialog_); });
+        // The queue window from the keyboard, wherever the focus is in the dialog's window.
+        auto *key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_J), window);
+        key->setContext(Qt::WindowShortcut);
+        QObject::connect(key, &QShortcut::activated, this, [this] { open_queue_window(dialog_); });
+        queueItems_ = queue_items().size();
         QObject::connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
         timer_.start(TICK_MS);
         tick();
@@ -417,8 +431,9 @@ public:
 
     ~StatusLine() override
     {
-        // The runs window belongs to the dialog: it goes when the dialog goes.
+        // The runs and queue windows belong to the dialog: they go when the dialog goes.
         delete runs_.data();
+        delete queue_window();
     }
 
     static int height_for(const QWidget *window)
@@ -444,10 +459,13 @@ private:
             return;
         const bool de = ws_ui_german();
         button_->setText(tr2(de, IDS_RUNS_BUTTON));
+        queueButton_->setText(tr2(de, IDS_QUEUE_BUTTON));
+        tick_queue(de);
         const unsigned long version = runs_version();
-        const bool changed = version != version_;
+        const bool changed = version != version_ || queue_version() != queueVersion_;
         version_ = version;
         const bool relabel = de != german_;
+        queueVersion_ = queue_version();
         if (!changed && !running_ && !relabel)
             return;
         // While a program runs the open runs window follows its time and output, once a second.
@@ -461,7 +479,10 @@ private:
             const RunInfo &latest = runs.back();
             for (const RunInfo &r : runs)
                 running_ = running_ || r.state == RunState::Running;
-            const QString head = run_title(latest) + " — " + state_text(latest, de);
+            QString head = run_title(latest) + " — " + state_text(latest, de);
+            if (queue_running())
+                head = tr2(de, IDS_QUEUE_PROGRESS).arg(QString::fromStdString(queue_progress_text(de))) +
+                       head;
             const std::string hint = loader_failed_start_hint();
             const QString tail = latest.state == RunState::NotStarted && !hint.empty()
                                      ? " — " + QString::fromStdString(hint)
@@ -473,6 +494,15 @@ private:
                                                             : palette().color(QPalette::WindowText));
             text_->setPalette(p);
         }
+        // The queue's end stays on the line until the next run starts.
+        if (!queueEnd_.isEmpty() && version == queueEndVersion_ && !queue_running()) {
+            text_->setLine(queueEnd_, QString());
+            text_->setToolTip(queueEnd_);
+            QPalette p = text_->palette();
+            p.setColor(QPalette::WindowText, queueEndFailed_ ? error_colour()
+                                                             : palette().color(QPalette::WindowText));
+            text_->setPalette(p);
+        }
         if (changed)
             notify_failures(runs, de);
         if (runs_ && (changed || follow || de != shownGerman_))
@@ -480,8 +510,47 @@ private:
         shownGerman_ = de;
     }
 
+    // Runs the queue on: its ends, its next starts. A run's end becomes one line and, while the
+    // window is in the background, one notification; new items show the queue window.
+    void tick_queue(bool de)
+    {
+        QueueSummary summary;
+        if (queue_tick(&summary)) {
+            const QString text = tr2(de, "Warteschlange: ", "Queue: ") +
+                                 QString::fromStdString(queue_summary_text(summary, de));
+            queueEnd_ = text;
+            queueEndVersion_ = runs_version();
+            queueEndFailed_ = summary.failed + summary.stopped + summary.interrupted > 0;
+            if (!window()->isActiveWindow()) {
+                QApplication::alert(window());
+                send_notification(tr2(de, "KAV-Warteschlange", "KAV queue"),
+                                  QString::fromStdString(queue_summary_text(summary, de)));
+            }
+        }
+        if (queue_items().size() > queueItems_)
+            open_queue_window(dialog_);
+        queueItems_ = queue_items().size();
+        refresh_queue_window();
+        bool busy = queue_running();
+        for (const QueueItem &it : queue_items())
+            busy = busy || it.state == QueueState::Running;
+        const int interval = busy ? QUEUE_TICK_MS : TICK_MS;
+        if (timer_.interval() != interval)
+            timer_.setInterval(interval);
+    }
+
+    // A run of a queue item: the queue's end is told once for all of them.
+    static bool queue_run_of(const RunInfo &r)
+    {
+        for (const QueueItem &it : queue_items())
+            if (it.dest == r.destination)
+                return true;
+        return false;
+    }
+
     // A converter run that failed since the last look, while kavsh's window is not the active
-    // one: the desktop is told (its notification service where there is one).
+    // one: the desktop is told (its notification service where there is one); a queue item's
+    // run is told with the queue's end instead.
     void notify_failures(const std::vector<RunInfo> &runs, bool de)
     {
         std::set<unsigned long> ended;
@@ -490,7 +559,7 @@ private:
                 continue;
             ended.insert(r.id);
             if (ended_.count(r.id) || r.destination.empty() || !failed(r) ||
-                window()->isActiveWindow())
+                window()->isActiveWindow() || queue_run_of(r))
                 continue;
             QApplication::alert(window());
             // Notification servers may read the body as markup: a name's "&" or "<i>" is text.
@@ -522,7 +591,12 @@ private:
     HWND dialog_;
     StatusText *text_;
     QPushButton *button_;
+    QPushButton *queueButton_;
     QTimer timer_;
+    std::size_t queueItems_ = 0;
+    unsigned long queueVersion_ = 0, queueEndVersion_ = 0;
+    QString queueEnd_;
+    bool queueEndFailed_ = false;
     QPointer<RunsWindow> runs_;
     unsigned long version_ = ~0UL;
     std::set<unsigned long> ended_; // runs seen ended
