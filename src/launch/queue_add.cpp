@@ -2,6 +2,7 @@
 #include "launch/queue_add.h"
 
 #include "core/formats.h"
+#include "core/lang.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "launch/buttons.h"
@@ -51,22 +52,24 @@ void note_refusal(char (&refusals)[REFUSALS_SIZE], const char *name, const char 
     text_append(refusals, line);
 }
 
-const char *stop_reason(int stop)
+// Notes one refusal whose reason is the string table's text id.
+void note_refusal_text(char (&refusals)[REFUSALS_SIZE], const char *name, UINT id)
 {
-    const int de = guilang == 0;
+    char why[256];
+    load_text(id, why, sizeof why);
+    note_refusal(refusals, name, why);
+}
+
+// The reason's text id of a plan's stop.
+UINT stop_reason(int stop)
+{
     switch (stop) {
-    case LAUNCH_FILE_MISSING: return de ? "die Quelldatei fehlt" : "the source file is missing";
-    case LAUNCH_DEST_IS_SOURCE:
-        return de ? "Zieldatei und Quelldatei sind dieselbe Datei"
-                  : "the destination file is the source file";
-    case LAUNCH_NAME_QUOTED:
-        return de ? "ein Name enthält ein Anführungszeichen" : "a name holds a double quote";
-    case LAUNCH_OPTIONS_UNPAIRED:
-        return de ? "die Optionen enthalten ein einzelnes Anführungszeichen"
-                  : "the options hold an unpaired double quote";
-    case LAUNCH_NO_PROGRAM: return de ? "kein Konverter gewählt" : "no converter chosen";
-    default: return de ? "der Name oder die Befehlszeile ist zu lang"
-                       : "the name or the command line is too long";
+    case LAUNCH_FILE_MISSING: return IDS_QUEUE_SOURCE_MISSING;
+    case LAUNCH_DEST_IS_SOURCE: return IDS_QUEUE_DEST_IS_SOURCE;
+    case LAUNCH_NAME_QUOTED: return IDS_QUEUE_NAME_QUOTED;
+    case LAUNCH_OPTIONS_UNPAIRED: return IDS_QUEUE_OPTIONS_UNPAIRED;
+    case LAUNCH_NO_PROGRAM: return IDS_QUEUE_NO_CONVERTER;
+    default: return IDS_QUEUE_TOO_LONG;
     }
 }
 
@@ -74,15 +77,14 @@ const char *stop_reason(int stop)
 // is asked for at most once a step (*asked).
 int add_one(HWND hDlg, const char *name, short format, char (&refusals)[REFUSALS_SIZE], int *asked)
 {
-    const int de = guilang == 0;
     if (std::strlen(name) >= NAME_SIZE) {
-        note_refusal(refusals, name, de ? "der Name ist zu lang" : "the name is too long");
+        note_refusal_text(refusals, name, IDS_QUEUE_NAME_TOO_LONG);
         return 0;
     }
     text_copy(fsource, name);
     destformat = format;
     if (!derive_dest_names()) {
-        note_refusal(refusals, name, stop_reason(LAUNCH_TOO_LONG));
+        note_refusal_text(refusals, name, stop_reason(LAUNCH_TOO_LONG));
         return 0;
     }
     const TOOL_BUTTON *b = find_tool_button(IDC_CONVERT);
@@ -94,23 +96,21 @@ int add_one(HWND hDlg, const char *name, short format, char (&refusals)[REFUSALS
             plan_button(b, &plan);
     }
     if (plan.stop != LAUNCH_OK) {
-        note_refusal(refusals, name, stop_reason(plan.stop));
+        note_refusal_text(refusals, name, stop_reason(plan.stop));
         return 0;
     }
     const FORMAT *f = find_format(format);
     switch (QueueAdd(fsource, f ? f->label : "", fdest, plan.command, nullptr)) {
     case QUEUE_ADDED: return 1;
     case QUEUE_DEST_TAKEN: {
-        char why[256];
-        text_format(why, sizeof why,
-                    de ? "%s ist schon das Ziel eines wartenden oder laufenden Auftrags"
-                       : "%s is already the destination of a waiting or running item",
-                    fdest);
+        char frame[128], why[512];
+        load_text(IDS_QUEUE_DEST_TAKEN, frame, sizeof frame);
+        text_format(why, sizeof why, frame, fdest);
         note_refusal(refusals, name, why);
         return 0;
     }
     default:
-        note_refusal(refusals, name, de ? "die Warteschlange ist voll" : "the queue is full");
+        note_refusal_text(refusals, name, IDS_QUEUE_FULL);
         return 0;
     }
 }
@@ -165,11 +165,9 @@ int queue_documents(HWND hDlg, const char *text, unsigned long formats)
     restore_names(&saved);
     if (refusals[0]) {
         refusals[std::strlen(refusals) - 1] = '\0'; // the last line's break
-        char msg[REFUSALS_SIZE + 128];
-        text_format(msg, sizeof msg, "%s\n\n%s",
-                    guilang == 0 ? "Nicht in die Warteschlange aufgenommen:"
-                                 : "Not added to the queue:",
-                    refusals);
+        char head[128], msg[REFUSALS_SIZE + 128];
+        load_text(IDS_QUEUE_NOT_ADDED, head, sizeof head);
+        text_format(msg, sizeof msg, "%s\n\n%s", head, refusals);
         alert_warning(hDlg, msg);
     }
     return added;

@@ -71,7 +71,7 @@ std::string document_list(int argc, char **argv, bool anchor)
 
 // Several words name several documents, unless joined by blanks they name one file: a name with
 // blanks given without quotes is still taken whole.
-bool several_documents(int argc, char **argv, const std::string &joined)
+bool several_documents(int argc, const std::string &joined)
 {
     struct stat st;
     return argc > 2 && ::stat(joined.c_str(), &st) != 0;
@@ -92,7 +92,7 @@ int run_program(int argc, char **argv)
     std::string words;
     for (int i = 1; i < argc; ++i)
         words += (i > 1 ? " " : "") + std::string(argv[i]);
-    const bool several = several_documents(argc, argv, words);
+    const bool several = several_documents(argc, words);
     const std::string cmdLine = several ? document_list(argc, argv, false) : words;
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(std::uintptr_t{1});
     wire_settings_flush();

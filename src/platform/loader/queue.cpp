@@ -4,6 +4,8 @@
 #include "platform/loader/queue_file.h"
 #include "platform/loader/run_store.h"
 #include "platform/loader/runs.h"
+#include "resource.h"
+#include "string_table.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -407,14 +409,22 @@ QueueSummary queue_summary()
     return s;
 }
 
+namespace {
+
+std::string text_of(unsigned id, bool german) { return string_in_language(id, german); }
+
+} // namespace
+
 std::string queue_summary_text(const QueueSummary &s, bool german)
 {
-    std::string text = std::to_string(s.done) + (german ? " erledigt, " : " done, ") +
-                       std::to_string(s.failed) + (german ? " fehlgeschlagen" : " failed");
+    const auto count = [german](int n, unsigned id) {
+        return std::to_string(n) + " " + text_of(id, german);
+    };
+    std::string text = count(s.done, IDS_QUEUE_DONE) + ", " + count(s.failed, IDS_QUEUE_FAILED);
     if (s.stopped)
-        text += ", " + std::to_string(s.stopped) + (german ? " angehalten" : " stopped");
+        text += ", " + count(s.stopped, IDS_QUEUE_STOPPED);
     if (s.interrupted)
-        text += ", " + std::to_string(s.interrupted) + (german ? " unterbrochen" : " interrupted");
+        text += ", " + count(s.interrupted, IDS_QUEUE_INTERRUPTED);
     return text;
 }
 
@@ -423,18 +433,19 @@ std::string queue_progress_text(bool german)
     std::size_t ended = 0;
     for (const QueueItem &it : queue.items)
         ended += is_finished(it.state);
-    return std::to_string(ended) + (german ? " von " : " of ") + std::to_string(queue.items.size());
+    return std::to_string(ended) + " " + text_of(IDS_QUEUE_OF, german) + " " +
+           std::to_string(queue.items.size());
 }
 
-std::string queue_state_text(const QueueItem &it, bool de)
+std::string queue_state_text(const QueueItem &it, bool german)
 {
     switch (it.state) {
-    case QueueState::Waiting: return de ? "wartet" : "waiting";
-    case QueueState::Running: return it.stopping ? (de ? "wird angehalten" : "stopping")
-                                                 : (de ? "läuft" : "running");
-    case QueueState::Done: return de ? "erledigt" : "done";
-    case QueueState::Stopped: return de ? "angehalten" : "stopped";
-    case QueueState::Interrupted: return de ? "unterbrochen" : "interrupted";
+    case QueueState::Waiting: return text_of(IDS_QUEUE_WAITING, german);
+    case QueueState::Running:
+        return text_of(it.stopping ? IDS_QUEUE_STOPPING : IDS_QUEUE_RUNNING, german);
+    case QueueState::Done: return text_of(IDS_QUEUE_DONE, german);
+    case QueueState::Stopped: return text_of(IDS_QUEUE_STOPPED, german);
+    case QueueState::Interrupted: return text_of(IDS_QUEUE_INTERRUPTED, german);
     case QueueState::Failed: break;
     }
     RunInfo run;
@@ -442,7 +453,7 @@ std::string queue_state_text(const QueueItem &it, bool de)
     run.exitCode = it.exitCode;
     run.signal = it.signal;
     run.code = it.code;
-    return std::string(de ? "fehlgeschlagen: " : "failed: ") + run_failure_text(run, de);
+    return text_of(IDS_QUEUE_FAILED, german) + ": " + run_failure_text(run, german);
 }
 
 void queue_reset_for_tests()

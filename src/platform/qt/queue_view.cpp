@@ -5,6 +5,7 @@
 #include "platform/qt/runs_view.h"
 #include "platform/winsys/frontend.h"
 #include "platform/winsys/resources.h"
+#include "resource.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -23,11 +24,6 @@
 namespace kavsh_qt {
 namespace {
 
-QString tr2(bool de, const char *germanText, const char *englishText)
-{
-    return QString::fromUtf8(de ? germanText : englishText);
-}
-
 // The dialog's control of that name in resource.h ("IDC_SOURCE"), or null.
 HWND named_control(HWND dialog, const char *name)
 {
@@ -43,10 +39,10 @@ unsigned long ask_formats(QWidget *parent, HWND dialog, bool de)
 {
     QDialog ask(parent);
     ask.setObjectName("kavsh-queue-formats");
-    ask.setWindowTitle(tr2(de, "In Formaten hinzufügen", "Add in formats"));
+    ask.setWindowTitle(tr2(de, IDS_QUEUE_FORMATS_WINDOW));
     auto *list = new QListWidget;
     list->setObjectName("kavsh-queue-formats-list");
-    list->setAccessibleName(tr2(de, "Formate", "Formats"));
+    list->setAccessibleName(tr2(de, IDS_QUEUE_FORMATS));
     for (int id = 1101; id <= 1117; ++id) {
         HWND button = GetDlgItem(dialog, id);
         if (!button)
@@ -126,21 +122,19 @@ public:
         }
         version_ = queue_version();
         german_ = de;
-        setWindowTitle(tr2(de, "KAV Shell – Warteschlange", "KAV Shell – Queue"));
-        const char *const texts[BUTTONS][2] = {
-            {"&Start", "&Start"},           {"Ab&brechen", "S&top"},
-            {"Über&springen", "S&kip"},     {"&Wiederholen", "&Retry"},
-            {"&Entfernen", "Re&move"},      {"&Fehlgeschlagene wiederholen", "Retry &failed"},
-            {"In Formaten &hinzufügen…", "A&dd in formats…"}};
+        setWindowTitle(tr2(de, IDS_QUEUE_WINDOW));
+        const unsigned texts[BUTTONS] = {IDS_QUEUE_START,  IDS_QUEUE_STOP,
+                                         IDS_QUEUE_SKIP,   IDS_QUEUE_RETRY,
+                                         IDS_QUEUE_REMOVE, IDS_QUEUE_RETRY_FAILED,
+                                         IDS_QUEUE_ADD_FORMATS};
         for (int i = 0; i < BUTTONS; ++i)
-            button_[i]->setText(tr2(de, texts[i][0], texts[i][1]));
-        parallelLabel_->setText(tr2(de, "&Gleichzeitig:", "&At once:"));
-        parallel_->setAccessibleName(tr2(de, "Gleichzeitig laufende Aufträge",
-                                          "Items run at once"));
+            button_[i]->setText(tr2(de, texts[i]));
+        parallelLabel_->setText(tr2(de, IDS_QUEUE_AT_ONCE));
+        parallel_->setAccessibleName(tr2(de, IDS_QUEUE_AT_ONCE_PURPOSE));
         parallel_->setValue(queue_parallel());
-        list_->setAccessibleName(tr2(de, "Aufträge der Warteschlange", "Queue items"));
-        list_->setHeaderLabels({"#", tr2(de, "Quelle", "Source"), tr2(de, "Format", "Format"),
-                                tr2(de, "Ziel", "Destination"), tr2(de, "Status", "State")});
+        list_->setAccessibleName(tr2(de, IDS_QUEUE_ITEMS));
+        list_->setHeaderLabels({"#", tr2(de, IDS_QUEUE_SOURCE), tr2(de, IDS_QUEUE_FORMAT),
+                                tr2(de, IDS_QUEUE_DEST), tr2(de, IDS_QUEUE_STATE)});
         const unsigned long selected = selected_id();
         if (update_rows(de)) {
             show_progress(de);
@@ -222,7 +216,7 @@ private:
     {
         const QString progress = QString::fromStdString(queue_progress_text(de));
         progress_->setText(progress);
-        progress_->setAccessibleName(tr2(de, "Fortschritt: ", "Progress: ") + progress);
+        progress_->setAccessibleName(tr2(de, IDS_QUEUE_PROGRESS_PURPOSE) + progress);
         enable();
     }
 

@@ -44,18 +44,18 @@
 #endif
 
 namespace kavsh_qt {
+
+QString tr2(bool de, unsigned id)
+{
+    return QString::fromUtf8(string_in_language(id, de));
+}
+
 namespace {
 
 // The line looks a few times a second; while the queue runs, often enough that the next item
 // starts within a few milliseconds of the last one's end.
 enum { TICK_MS = 250, QUEUE_TICK_MS = 1 };
 const char STATUS_NAME[] = "kavsh-status-line";
-
-// Text id of the string table in German (de) or English.
-QString tr2(bool de, unsigned id)
-{
-    return QString::fromUtf8(string_in_language(id, de));
-}
 
 QString base_name(const std::string &path)
 {
@@ -516,14 +516,14 @@ private:
     {
         QueueSummary summary;
         if (queue_tick(&summary)) {
-            const QString text = tr2(de, "Warteschlange: ", "Queue: ") +
+            const QString text = tr2(de, IDS_QUEUE_END) +
                                  QString::fromStdString(queue_summary_text(summary, de));
             queueEnd_ = text;
             queueEndVersion_ = runs_version();
             queueEndFailed_ = summary.failed + summary.stopped + summary.interrupted > 0;
             if (!window()->isActiveWindow()) {
                 QApplication::alert(window());
-                send_notification(tr2(de, "KAV-Warteschlange", "KAV queue"),
+                send_notification(tr2(de, IDS_QUEUE_NOTICE),
                                   QString::fromStdString(queue_summary_text(summary, de)));
             }
         }

@@ -318,8 +318,8 @@ TEST(Notification, FailedConverterRunWhileTheWindowIsInactive)
         ASSERT_GE(WinExec("/bin/sh -c \"exit 4\" \"a&b <i>.k\"", SW_SHOW), 32u);
         SetRunDestination(nullptr);
         ASSERT_EQ(loader_wait_started(5000), 1);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return service.told.size() >= 3; }, 5000));
-        EXPECT_EQ(service.told.mid(1),
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bus.service.told.size() >= 3; }, 5000));
+        EXPECT_EQ(bus.service.told.mid(1),
                   (QStringList{QString::fromUtf8("KAV run failed | sh: killed.k — failed: signal KILL"),
                                QString::fromUtf8("KAV run failed | sh: a&amp;b &lt;i&gt;.k — failed: exit code 4")}));
         // Later changes of the record tell nothing of the failures already told.
@@ -329,7 +329,7 @@ TEST(Notification, FailedConverterRunWhileTheWindowIsInactive)
         ASSERT_GE(WinExec("/bin/sh -c \"exit 0\" later.k", SW_SHOW), 32u);
         ASSERT_TRUE(QTest::qWaitFor([] { return status_text()->text().startsWith("sh: later.k — finished"); }, 5000));
         QTest::qWait(600);
-        EXPECT_EQ(service.told.size(), 3) << service.told.join('\n').toStdString();
+        EXPECT_EQ(bus.service.told.size(), 3) << bus.service.told.join('\n').toStdString();
     });
 }
 
