@@ -47,7 +47,11 @@ enum {
     // the codes without a reason have the empty text.
     IDS_WINEXEC_REASON,
     IDS_WINEXEC_REASON_LAST = IDS_WINEXEC_REASON + 14,
-    IDS_PROGRAM_LAST = IDS_WINEXEC_REASON_LAST,
+    // The chain: its steps' names, then its notes (the passed-over steps' lines begin a line).
+    IDS_STEP_CONVERTER, IDS_STEP_DEST, IDS_STEP_PARAM, IDS_STEP_RESULT,
+    IDS_CHAIN_NO_FILE, IDS_CHAIN_FILE_MISSING, IDS_CHAIN_RUNNING, IDS_CHAIN_NOT_STARTED,
+    IDS_CHAIN_DONE, IDS_CHAIN_STOPPED, IDS_CHAIN_STEP_FAILED,
+    IDS_PROGRAM_LAST = IDS_CHAIN_STEP_FAILED,
 
     IDS_PLATFORM_FIRST = 200,
     // The status line and the runs window.
@@ -70,6 +74,10 @@ enum {
     IDS_PURPOSE_RESULT_EXEC, IDS_PURPOSE_RESULT_EDIT, IDS_PURPOSE_FIRST_USE,
     // What a program button without a program shows, dimmed.
     IDS_SHOWN_CONVERTER, IDS_SHOWN_EDITOR, IDS_SHOWN_PROGRAM,
+    // The status line's chain and watch buttons, the watch's state, a failed chain's notice.
+    IDS_CHAIN, IDS_CHAIN_STOP, IDS_TIP_CHAIN, IDS_TIP_CHAIN_STOP, IDS_WATCH, IDS_TIP_WATCH,
+    IDS_WATCH_WAITING, IDS_WATCH_EVENTS, IDS_WATCH_POLLING, IDS_WATCH_POLL_ASKED,
+    IDS_WATCH_POLL_LIMIT, IDS_WATCH_POLL_FAILED, IDS_CHAIN_FAILED_NOTICE,
     // The queue: its items' states (also the words of a run's summary), its window, its part of
     // the status line.
     IDS_QUEUE_WAITING, IDS_QUEUE_RUNNING, IDS_QUEUE_STOPPING, IDS_QUEUE_DONE, IDS_QUEUE_FAILED,

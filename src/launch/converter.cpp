@@ -22,7 +22,7 @@ static int ask_second_run(HWND hDlg)
     return MessageBox(hDlg, msg, "KAV Shell", MB_ICONQUESTION | MB_YESNO) == IDYES;
 }
 
-void run_converter(HWND hDlg)
+int run_converter(HWND hDlg)
 {
     // Both fields are read and the parameter and final names refreshed before any check, so a
     // refused run still shows them for the destination typed. A name too long for its field is
@@ -38,7 +38,7 @@ void run_converter(HWND hDlg)
     adjust_param(hDlg);
     adjust_result(hDlg);
     if (!fits)
-        return;
+        return 0;
 
     // Refusals come before anything is asked or created: those that need nothing but the two
     // names, and a command line that could not be built (too long, say), so that a refused run
@@ -49,15 +49,16 @@ void run_converter(HWND hDlg)
     if (!plan.reached_program ||
         (plan.refusal != LAUNCH_OK && plan.refusal != LAUNCH_NO_PROGRAM)) {
         plan_warning(hDlg, b, &plan);
-        return;
+        return 0;
     }
     if (!check_dest_path(hDlg, fdest))
-        return;
+        return 0;
     if (IsDestinationBusy(fdest) && !ask_second_run(hDlg))
-        return;
+        return 0;
     // The loader records the run as the converter's on fdest; a start refused before the loader
     // is reached leaves no mark for the next one.
     SetRunDestination(fdest);
-    carry_out_plan(hDlg, b);
+    const int reached = carry_out_plan(hDlg, b);
     SetRunDestination(nullptr);
+    return reached;
 }

@@ -167,21 +167,22 @@ void plan_warning(HWND hWnd, const TOOL_BUTTON *b, const BUTTON_PLAN *p)
         alert_dest_missing(hWnd);
 }
 
-void carry_out_plan(HWND hWnd, const TOOL_BUTTON *b)
+int carry_out_plan(HWND hWnd, const TOOL_BUTTON *b)
 {
     BUTTON_PLAN plan;
     plan_button(b, &plan);
     if (plan.stop == LAUNCH_NO_PROGRAM) {
         // First use: the program is chosen now and kept, whatever happens after.
         if (!choose_button_program(hWnd, b))
-            return;
+            return 0;
         plan_button(b, &plan);
     }
     if (plan.stop != LAUNCH_OK) {
         plan_warning(hWnd, b, &plan);
-        return;
+        return 0;
     }
     MyWinExec(hWnd, plan.program, plan.args, plan.folder[0] ? plan.folder : nullptr);
+    return 1;
 }
 
 // The text of the reason a plan names in its tooltip.

@@ -28,8 +28,9 @@ struct BUTTON_PLAN {
 void plan_button(const TOOL_BUTTON *b, BUTTON_PLAN *plan);
 
 // A press of b from the working state: its first-use choice when no program is chosen, then
-// the warning of its plan's stop or its start.
-void carry_out_plan(HWND hWnd, const TOOL_BUTTON *b);
+// the warning of its plan's stop or its start. 1 when the command reached the loader (started
+// or refused by it: GetLastRun names that run), 0 when nothing was handed to it.
+int carry_out_plan(HWND hWnd, const TOOL_BUTTON *b);
 
 // The warning of plan's stop for button b; an empty name is the row's own warning (none for a
 // derived or companion name).

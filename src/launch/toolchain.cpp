@@ -34,6 +34,12 @@ static int refresh_row_file(HWND hWnd, const TOOL_BUTTON *b)
     }
 }
 
+int refresh_button_file(HWND hWnd, int id)
+{
+    const TOOL_BUTTON *b = find_tool_button(id);
+    return b ? refresh_row_file(hWnd, b) : 0;
+}
+
 void press_tool_button(HWND hWnd, int id)
 {
     const TOOL_BUTTON *b = find_tool_button(id);

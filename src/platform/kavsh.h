@@ -3,8 +3,9 @@
 // With win.h this is the program's whole view of the platform (src/core .. src/ui include
 // nothing else of it). Who implements what:
 //
-//   program loader   WinExecIn, SetRunDestination, IsDestinationBusy, SetFailedStartHint
-//                                                                                (loader/)
+//   program loader   WinExecIn, SetRunDestination, IsDestinationBusy, SetFailedStartHint,
+//                    the run's end and stop, the chain of runs                   (loader/)
+//   watching         WatchDocument                                               (os/)
 //   queue            QueueAdd, the document list                                 (loader/)
 //   files            same_file, readable_file, full_name, the crt:: drive and directory
 //                    calls                                                        (os/)
@@ -28,6 +29,41 @@ BOOL IsDestinationBusy(const char *dest);
 // For the run display: what a person can do after a start that failed, shown after its reason,
 // in the interface's language (null or "": nothing).
 void SetFailedStartHint(const char *text);
+
+// ---- A run's end, stopping it, and the chain of runs one action starts --------------------
+// The program never waits for a run: the loader posts WM_RUNENDED to the window that asked.
+//
+//     chain = BeginRunChain("doc.k");           // a new entry in the run record's display
+//     SetRunChain(chain, 1); WinExec(...);       // the next start is the chain's step 1
+//     run = GetLastRun(); NotifyRunEnd(hDlg, run);
+//     ... WM_RUNENDED(run, how) arrives: start the next step, or
+//     SetChainNote(chain, "...", failed, TRUE);  // what the chain came to
+//
+// The run the latest WinExec made, started or not (0 before any).
+DWORD GetLastRun(void);
+// Asks for WM_RUNENDED to hwnd when run ends; posted at once for one that has ended or never
+// started. FALSE for a run the record does not know (any more).
+BOOL NotifyRunEnd(HWND hwnd, DWORD run);
+// Stops a running run: SIGTERM to its process group now, SIGKILL to that group 2 s later unless
+// the group is gone by then. FALSE when it is not running.
+BOOL StopRun(DWORD run);
+// How a run ended, as WM_RUNENDED's lParam says it, in words ("exit code 3", "signal TERM",
+// "not a program"; German when german), into text (size bytes).
+void GetRunEndText(LPARAM how, BOOL german, char *text, int size);
+// A new chain in the record's display, titled by the file it works on; answers its number.
+DWORD BeginRunChain(const char *title);
+// The next WinExec's run is step `step` (from 1) of chain (0: of none).
+void SetRunChain(DWORD chain, int step);
+// What the chain has come to, in the interface's language, for the status line and the runs
+// window; failed marks it in the error colour (and tells the desktop when kavsh is in the
+// background), ended that no step of it is to come.
+void SetChainNote(DWORD chain, const char *text, BOOL failed, BOOL ended);
+
+// ---- Watching the source document -------------------------------------------------------------
+// Watches doc (relative names against the current folder) for hwnd, in place of the document
+// watched so far; null or "" stops watching. Each save of it is posted to hwnd as WM_DOCSAVED.
+// TRUE when it watches (by events or by polling).
+BOOL WatchDocument(HWND hwnd, const char *doc);
 
 // ---- Profile files ----------------------------------------------------------------------------
 // The writes to file between BeginProfileSave and EndProfileSave are the program's whole save

@@ -254,7 +254,16 @@ enum : UINT {
     WM_OPENDOCUMENT = 0x0500, // lParam: const char *, a name from a second start or a drop
     WM_TOOLMENU = 0x0501,     // wParam: a button's ID; lParam: TOOLMENU_*; answer 1 when done
     WM_TOOLTIPTEXT = 0x0502,  // wParam: a button's ID; lParam: TOOLTIPTEXT * to fill; answer 1
+    // The platform's own messages to the program (posted from its threads, see kavsh.h):
+    WM_RUNENDED = 0x0503,     // wParam: the run; lParam: MAKELONG(code, RUN_END_*), how it ended
+    WM_DOCSAVED = 0x0504,     // the watched document was saved; wParam, lParam: 0
+    WM_STATUSACTION = 0x0505, // wParam: STATUS_*, a control of the status line or its key
 };
+// WM_RUNENDED: the code is the exit code, the signal number or the loader code of a failed start.
+enum : WORD { RUN_END_EXITED = 0, RUN_END_SIGNALLED = 1, RUN_END_NOT_STARTED = 2 };
+// WM_STATUSACTION: run the chain (F5), stop it (Shift+F5), switch watching (F6), switch whether
+// a save runs the whole chain or the converter alone (Shift+F6).
+enum : WPARAM { STATUS_CHAIN = 1, STATUS_STOP = 2, STATUS_WATCH = 3, STATUS_WATCH_CHAIN = 4 };
 // WM_TOOLMENU: does the button start a program (answer 1)? Choose its program again; use none.
 enum : LPARAM { TOOLMENU_QUERY = 0, TOOLMENU_CHOOSE = 1, TOOLMENU_NONE = 2 };
 struct TOOLTIPTEXT {

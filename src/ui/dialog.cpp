@@ -4,6 +4,7 @@
 #include "core/formats.h"
 #include "core/state.h"
 #include "core/text.h"
+#include "launch/chain.h"
 #include "launch/launcher.h"
 #include "launch/pickers.h"
 #include "launch/toolchain.h"
@@ -114,7 +115,7 @@ static void init_dialog(HWND hDlg)
 
     SetDlgItemText(hDlg, IDC_SOURCE, fsource);
     SetDlgItemText(hDlg, IDC_DEST, fdest);
-    take_cmdline_source(hDlg, myCmdLine);
+    take_cmdline_source(hDlg, watch_cmdline_name(myCmdLine));
 
     set_check(hDlg, destformat, 1);
     set_check(hDlg, IDC_USE_LOG, use_log);
@@ -135,6 +136,7 @@ static void init_dialog(HWND hDlg)
     adjust_lang(hDlg);
     dialog_ready = 1;
     SetFocus(GetDlgItem(hDlg, IDC_CONVERT));
+    start_watching_asked(hDlg);
     if (is_document_list(myCmdLine))
         queue_documents(hDlg, myCmdLine, 0);
 }
@@ -160,6 +162,7 @@ static void command(HWND hDlg, int id)
         take_name_field(hDlg, IDC_SOURCE, fsource);
         if (dialog_ready)
             follow_source(hDlg, 0);
+        watch_source_changed(hDlg);
         break;
     case IDC_SOURCE_PICK: {
         // Several files chosen go into the queue; one is the source, as always.
@@ -282,6 +285,7 @@ static BOOL dialog_message(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam
         return tip && tool_tooltip(static_cast<int>(wParam), tip->szText, sizeof tip->szText);
     }
     default:
-        return 0;
+        // The chain, watching and the status line's actions.
+        return chain_message(hDlg, message, wParam, lParam);
     }
 }

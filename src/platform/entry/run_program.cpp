@@ -7,6 +7,7 @@
 #include "platform/loader/queue.h"
 #include "platform/os/handover.h"
 #include "platform/os/instance.h"
+#include "platform/os/notices.h"
 #include "platform/profile/profile_store.h"
 #include "platform/win.h"
 #include "platform/winsys/frontend.h"
@@ -83,6 +84,14 @@ void wire_settings_flush(void)
 {
     ws_set_message_hook(flush_policy::message_handled);
     loader_set_before_start([] { profile::flush_all(); });
+    // The loader's and the watcher's messages reach the queue before the front end waits.
+    ws_set_notice_source([] {
+        if (!notices_pending())
+            return 0;
+        return notices_deliver([](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+            PostMessage(hwnd, msg, wParam, lParam);
+        });
+    });
 }
 
 int run_program(int argc, char **argv)

@@ -8,5 +8,7 @@ int run_program(int argc, char **argv);
 
 // Wires the settings' flush policy to the platform's hooks: the profile's pending writes reach
 // the disk after each message (the next reads look at the file afresh) and before every program
-// starts. run_program does it first; tests that drive the platform without it call it.
+// starts; and hands the window system the messages of the platform's threads (a run's end, a
+// document's save) before each wait. run_program does it first; tests that drive the platform
+// without it call it.
 void wire_settings_flush(void);

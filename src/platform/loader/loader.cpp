@@ -5,6 +5,7 @@
 // its own: closing kavsh's terminal or ending kavsh leaves them running.
 #include "platform/loader/loader.h"
 
+#include "platform/kavsh.h"
 #include "platform/loader/runs.h"
 #include "platform/loader/spawn.h"
 
@@ -233,6 +234,8 @@ void (*observer_)(const char *, const char *, UINT) = nullptr;
 void (*before_start_)(void) = nullptr;
 std::string next_destination_; // SetRunDestination's file for the next start, absolute
 std::string failed_start_hint_; // SetFailedStartHint's text
+unsigned long next_chain_ = 0;  // SetRunChain's chain and step for the next start
+int next_chain_step_ = 0;
 
 }
 
@@ -259,6 +262,10 @@ UINT WinExecIn(const char *cmdLine, UINT, const char *folder)
         cwd[0] = '\0';
     run.cwd = cwd;
     run.destination.swap(next_destination_);
+    run.chain = next_chain_;
+    run.chainStep = next_chain_step_;
+    next_chain_ = 0;
+    next_chain_step_ = 0;
     int outFd = -1, errFd = -1;
     UINT code;
     try {
@@ -306,4 +313,40 @@ void loader_set_before_start(void (*hook)(void)) { before_start_ = hook; }
 int loader_wait_started(int timeout_ms)
 {
     return runs_wait_all(timeout_ms);
+}
+
+DWORD GetLastRun(void) { return static_cast<DWORD>(runs_last_id()); }
+
+BOOL NotifyRunEnd(HWND hwnd, DWORD run) { return runs_notify_end(run, hwnd) ? TRUE : FALSE; }
+
+BOOL StopRun(DWORD run) { return runs_stop(run) ? TRUE : FALSE; }
+
+DWORD BeginRunChain(const char *title)
+{
+    return static_cast<DWORD>(runs_chain_begin(title ? title : ""));
+}
+
+void SetRunChain(DWORD chain, int step)
+{
+    next_chain_ = chain;
+    next_chain_step_ = chain ? step : 0;
+}
+
+void SetChainNote(DWORD chain, const char *text, BOOL failed, BOOL ended)
+{
+    runs_chain_note(chain, text ? text : "", failed != 0, ended != 0);
+}
+
+void GetRunEndText(LPARAM how, BOOL german, char *text, int size)
+{
+    if (!text || size <= 0)
+        return;
+    RunInfo run;
+    const int code = LOWORD(how);
+    switch (HIWORD(how)) {
+    case RUN_END_SIGNALLED: run.state = RunState::Signalled; run.signal = code; break;
+    case RUN_END_NOT_STARTED: run.state = RunState::NotStarted; run.code = static_cast<UINT>(code); break;
+    default: run.state = RunState::Exited; run.exitCode = code; break;
+    }
+    std::snprintf(text, static_cast<std::size_t>(size), "%s", run_failure_text(run, german != 0).c_str());
 }

@@ -8,7 +8,9 @@
 // registers runs and reads snapshots, under the one mutex.
 #include "platform/loader/runs.h"
 
+#include "platform/kavsh.h"
 #include "platform/loader/run_store.h"
+#include "platform/os/notices.h"
 #include "platform/os/fd_write.h"
 #include "platform/loader/spawn.h"
 #include "resource.h"
@@ -36,7 +38,7 @@ extern char **environ;
 
 namespace {
 
-enum { POLL_MS = 100, DESCRIPTOR_RESERVE = 128, CAPTURE_MAX = 256 };
+enum { POLL_MS = 100, DESCRIPTOR_RESERVE = 128, CAPTURE_MAX = 256, KILL_AFTER_MS = 2000 };
 constexpr std::size_t TEE_MAX = 64 * 1024; // bytes copied to the terminal a round at most
 
 // Appends n bytes of stream to spans, joined to the last span when it is of the same stream.
@@ -106,6 +108,7 @@ struct Run {
     int errFd = -1;                // the standard error pipe's read end, likewise
     bool live = false;             // the child has not been reaped yet
     bool tee = false;              // kavsh's standard error is a terminal: copy the output there
+    HWND notify = nullptr;         // told with WM_RUNENDED when it ends
     std::chrono::steady_clock::time_point clock; // for seconds
 };
 
@@ -141,6 +144,79 @@ public:
         runs_.push_back(std::move(run));
         pending_.push_back(runs_.back().info);
         registered(lock);
+    }
+
+    unsigned long last_id()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lastId_;
+    }
+
+    bool notify_end(unsigned long id, HWND hwnd)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (Run &r : runs_) {
+            if (r.info.id != id)
+                continue;
+            if (r.live)
+                r.notify = hwnd;
+            else
+                notice_post(hwnd, WM_RUNENDED, static_cast<WPARAM>(id), end_how(r.info));
+            return true;
+        }
+        return false;
+    }
+
+    bool stop(unsigned long id)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (Run &r : runs_) {
+            if (r.info.id != id || !r.live || r.info.pid <= 0)
+                continue;
+            // Every program starts in a session (and so a process group) of its own.
+            ::kill(-r.info.pid, SIGTERM);
+            kills_.push_back(Kill{r.info.pid, std::chrono::steady_clock::now() +
+                                                  std::chrono::milliseconds(KILL_AFTER_MS)});
+            wake();
+            lock.unlock();
+            if (!threadRunning_)
+                pump(0);
+            return true;
+        }
+        return false;
+    }
+
+    unsigned long chain_begin(const std::string &title)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ChainInfo c;
+        c.id = ++lastChain_;
+        c.title = title;
+        c.lastRun = lastId_;
+        chains_.push_back(std::move(c));
+        if (chains_.size() > RUNS_KEPT)
+            chains_.pop_front();
+        changed_locked();
+        return lastChain_;
+    }
+
+    void chain_note(unsigned long id, const std::string &note, bool failed, bool ended)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (ChainInfo &c : chains_)
+            if (c.id == id) {
+                c.note = note;
+                c.failed = failed;
+                c.ended = ended;
+                c.lastRun = lastId_;
+            }
+        changed_locked();
+    }
+
+    std::vector<ChainInfo> chains()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::vector<ChainInfo>(chains_.begin(), chains_.end());
     }
 
     bool may_capture()
@@ -227,6 +303,10 @@ public:
         if (shutDown_ || (threadOwner_ != 0 && threadOwner_ != ::getpid()))
             return;
         shutDown_ = true;
+        // A stop asked for is carried out before kavsh goes.
+        for (const Kill &k : kills_)
+            ::kill(-k.group, SIGKILL);
+        kills_.clear();
         wake();
         lock.unlock();
         if (thread_.joinable())
@@ -418,6 +498,18 @@ private:
                 timeout_ms = POLL_MS;
             if (!pending_.empty())
                 timeout_ms = 0;
+            if (!kills_.empty()) {
+                // Woken for the next SIGKILL that falls due (and every POLL_MS for a group gone).
+                auto now = std::chrono::steady_clock::now();
+                long soonest = POLL_MS;
+                for (const Kill &k : kills_)
+                    soonest = std::min<long>(
+                        soonest,
+                        std::chrono::duration_cast<std::chrono::milliseconds>(k.due - now).count() + 1);
+                soonest = std::max(soonest, 0L);
+                if (timeout_ms < 0 || timeout_ms > soonest)
+                    timeout_ms = static_cast<int>(soonest);
+            }
         }
         if (!fds.empty() || timeout_ms > 0) {
             int n = ::poll(fds.data(), fds.size(), timeout_ms);
@@ -459,8 +551,15 @@ private:
                 r.output.kept(r.info.output, r.info.outputSpans);
                 r.output = Output{};
                 pending_.push_back(r.info);
+                if (r.notify) {
+                    // Before anyone can see the run ended, so a waiter finds the message queued.
+                    notice_post(r.notify, WM_RUNENDED, static_cast<WPARAM>(r.info.id),
+                                end_how(r.info));
+                    r.notify = nullptr;
+                }
                 any = true;
             }
+            kill_due_locked();
             trim_locked();
             toWrite.swap(pending_);
             writing_ = !toWrite.empty();
@@ -484,6 +583,31 @@ private:
             changed_locked();
         }
         return true;
+    }
+
+    // How a run ended, as WM_RUNENDED's lParam.
+    static LPARAM end_how(const RunInfo &info)
+    {
+        switch (info.state) {
+        case RunState::Signalled: return MAKELONG(info.signal, RUN_END_SIGNALLED);
+        case RunState::NotStarted: return MAKELONG(info.code, RUN_END_NOT_STARTED);
+        default: return MAKELONG(info.exitCode, RUN_END_EXITED);
+        }
+    }
+
+    // SIGKILL to every stopped run's process group whose time is up; a group that is gone
+    // (ESRCH) is forgotten as well.
+    void kill_due_locked()
+    {
+        auto now = std::chrono::steady_clock::now();
+        std::erase_if(kills_, [now](const Kill &k) {
+            if (::kill(-k.group, 0) != 0 && errno == ESRCH)
+                return true;
+            if (now < k.due)
+                return false;
+            ::kill(-k.group, SIGKILL);
+            return true;
+        });
     }
 
     // Forgets the oldest ended runs beyond RUNS_KEPT (running ones stay until they end).
@@ -519,8 +643,17 @@ private:
             ::posix_spawn(&pid, "/usr/bin/cat", setup.actions(), setup.attr(), argv, environ);
     }
 
+    // A stopped run's process group and when it gets SIGKILL.
+    struct Kill {
+        pid_t group;
+        std::chrono::steady_clock::time_point due;
+    };
+
     std::mutex mutex_;
     std::condition_variable ended_;
+    std::vector<Kill> kills_;
+    std::deque<ChainInfo> chains_;
+    unsigned long lastChain_ = 0;
     std::deque<Run> runs_;
     std::deque<RunInfo> pending_;  // ended or failed, not yet written
     bool writing_ = false;
@@ -550,6 +683,15 @@ void runs_add_started(RunInfo info, int outFd, int errFd)
     reaper().add(std::move(info), outFd, errFd);
 }
 void runs_add_failed(RunInfo info) { reaper().add_failed(std::move(info)); }
+unsigned long runs_last_id() { return reaper().last_id(); }
+bool runs_notify_end(unsigned long run, HWND hwnd) { return reaper().notify_end(run, hwnd); }
+bool runs_stop(unsigned long run) { return reaper().stop(run); }
+unsigned long runs_chain_begin(const std::string &title) { return reaper().chain_begin(title); }
+void runs_chain_note(unsigned long chain, const std::string &note, bool failed, bool ended)
+{
+    reaper().chain_note(chain, note, failed, ended);
+}
+std::vector<ChainInfo> runs_chains() { return reaper().chains(); }
 bool runs_may_capture() { return reaper().may_capture(); }
 std::vector<RunInfo> runs_snapshot(bool withOutput) { return reaper().snapshot(withOutput); }
 unsigned long runs_version() { return reaper().version(); }

@@ -65,6 +65,18 @@ struct RunInfo {
     bool captured = false;              // false: the output went to kavsh's own (too many running)
     std::string outputFile;             // where the output was written on disk ("" when not)
     std::string destination;            // a converter run: the absolute name of the file it writes
+    unsigned long chain = 0;            // the chain it is a step of (0: none)
+    int chainStep = 0;                  // its step in that chain, from 1
+};
+
+// A chain of runs one action started (BeginRunChain, kavsh.h): shown as one entry with its steps.
+struct ChainInfo {
+    unsigned long id = 0;               // from 1, in order
+    std::string title;                  // the file it works on
+    std::string note;                   // what it has come to, in the interface's language
+    bool failed = false;
+    bool ended = false;
+    unsigned long lastRun = 0;          // the newest run when the note was set
 };
 
 // Registers a started program (pid) whose standard output arrives on outFd and standard error
@@ -84,6 +96,19 @@ std::size_t runs_capture_limit();
 std::vector<RunInfo> runs_snapshot(bool withOutput = true);
 // Changes whenever a run starts, ends or fails to start: a front end compares it to redraw.
 unsigned long runs_version();
+
+// The run the latest runs_add_* registered (0 before any).
+unsigned long runs_last_id();
+// WM_RUNENDED to hwnd once the run ends (at once when it has); false for an unknown run.
+bool runs_notify_end(unsigned long run, HWND hwnd);
+// SIGTERM to the run's process group, SIGKILL to it 2 s later while any of it is left; false
+// when the run is not running.
+bool runs_stop(unsigned long run);
+// A new chain; answers its number.
+unsigned long runs_chain_begin(const std::string &title);
+void runs_chain_note(unsigned long chain, const std::string &note, bool failed, bool ended);
+// The newest chains (RUNS_KEPT at most), oldest first.
+std::vector<ChainInfo> runs_chains();
 
 // Waits up to timeout_ms for every program started so far to end; 1 when all have, else 0.
 int runs_wait_all(int timeout_ms);

@@ -1,5 +1,6 @@
 // The C run time's drive and directory calls on POSIX: one drive without a letter.
 #include "platform/kavsh.h"
+#include "platform/os/folders.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,23 +9,6 @@
 #include <unistd.h>
 
 namespace crt {
-
-namespace {
-
-// The current directory whatever its length; false when it cannot be read.
-bool current_dir(std::string &dir)
-{
-    dir.assign(256, '\0');
-    while (::getcwd(dir.data(), dir.size()) == nullptr) {
-        if (errno != ERANGE)
-            return false;
-        dir.assign(dir.size() * 2, '\0');
-    }
-    dir.resize(std::strlen(dir.c_str()));
-    return true;
-}
-
-}
 
 int getdisk(void) { return NO_DRIVE; }
 
@@ -54,7 +38,7 @@ int getcurdir(int drive, char *dir)
     if (drive != 0) // only the current drive (0) exists
         return -1;
     std::string cwd;
-    if (!current_dir(cwd))
+    if (!current_folder(cwd))
         return -1;
     const char *rest = cwd.c_str() + (cwd[0] == '/' ? 1 : 0);
     if (std::strlen(rest) >= 256)

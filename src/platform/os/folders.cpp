@@ -1,7 +1,9 @@
 #include "platform/os/folders.h"
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 bool make_folders(const std::string &dir)
 {
@@ -14,4 +16,16 @@ bool make_folders(const std::string &dir)
             return false;
     }
     return !dir.empty() && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool current_folder(std::string &dir)
+{
+    dir.assign(256, '\0');
+    while (::getcwd(dir.data(), dir.size()) == nullptr) {
+        if (errno != ERANGE)
+            return false;
+        dir.assign(dir.size() * 2, '\0');
+    }
+    dir.resize(std::strlen(dir.c_str()));
+    return true;
 }

@@ -1,4 +1,5 @@
 #include "platform/kavsh.h"
+#include "platform/os/folders.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,19 +7,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The current folder whatever its length; false when it cannot be read.
-bool current_folder(std::string &dir)
-{
-    dir.assign(256, '\0');
-    while (::getcwd(dir.data(), dir.size()) == nullptr) {
-        if (errno != ERANGE)
-            return false;
-        dir.assign(dir.size() * 2, '\0');
-    }
-    dir.resize(std::strlen(dir.c_str()));
-    return true;
-}
 
 // 1 when name begins with a drive part, a character and ':'.
 bool has_drive(const char *name) { return name[0] != '\0' && name[1] == ':'; }

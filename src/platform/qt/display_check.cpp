@@ -1,4 +1,5 @@
 #include "platform/qt/display_check.h"
+#include "platform/qt/socket_probe.h"
 
 #include <QDir>
 #include <QLibraryInfo>
@@ -45,52 +46,17 @@ struct Fd {
     }
 };
 
-// Connects fd (non-blocking) to addr within kAnswerMs.
-bool connect_within(int fd, const sockaddr *addr, socklen_t len)
-{
-    if (::connect(fd, addr, len) == 0)
-        return true;
-    if (errno != EINPROGRESS && errno != EAGAIN)
-        return false;
-    pollfd p{fd, POLLOUT, 0};
-    if (::poll(&p, 1, kAnswerMs) != 1)
-        return false;
-    int err = 0;
-    socklen_t n = sizeof err;
-    return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &n) == 0 && err == 0;
-}
-
 // Sends a request and answers true when the peer sends anything back within kAnswerMs.
 bool answers(int fd, const void *request, std::size_t size)
 {
-    if (::send(fd, request, size, MSG_NOSIGNAL) != ssize_t(size))
-        return false;
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, kAnswerMs) != 1)
-        return false;
-    char byte;
-    return ::recv(fd, &byte, 1, 0) == 1;
+    return probe_answers(fd, request, size, kAnswerMs);
 }
 
 // A connected non-blocking Unix stream socket to path (in the abstract namespace when
 // abstract), or -1.
 int unix_connect(const std::string &path, bool abstract)
 {
-    sockaddr_un addr = {};
-    addr.sun_family = AF_UNIX;
-    const std::size_t room = sizeof addr.sun_path - (abstract ? 1 : 0) - 1;
-    if (path.empty() || path.size() > room)
-        return -1;
-    std::memcpy(addr.sun_path + (abstract ? 1 : 0), path.data(), path.size());
-    const socklen_t len = socklen_t(offsetof(sockaddr_un, sun_path) + (abstract ? 1 : 0) + path.size());
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return -1;
-    if (!connect_within(fd, reinterpret_cast<const sockaddr *>(&addr), len)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return probe_connect(path, abstract, kAnswerMs);
 }
 
 // A connected non-blocking TCP socket to host:port, or -1.
@@ -105,7 +71,7 @@ int tcp_connect(const std::string &host, int port)
     int fd = -1;
     for (addrinfo *a = list; a && fd < 0; a = a->ai_next) {
         fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
-        if (fd >= 0 && !connect_within(fd, a->ai_addr, a->ai_addrlen)) {
+        if (fd >= 0 && !connect_within(fd, a->ai_addr, a->ai_addrlen, kAnswerMs)) {
             ::close(fd);
             fd = -1;
         }

@@ -12,6 +12,7 @@
 #include "platform/qt/widgets.h"
 
 #include "platform/os/handover.h"
+#include "platform/os/notices.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -312,12 +313,30 @@ void watch_handovers()
     QObject::connect(g_handoverNotifier, &QSocketNotifier::activated, qApp, take_handovers);
 }
 
+// Wakes the event loop when the platform's threads have a message for the program (a run ended,
+// a save was counted): GetMessage takes it once wait_for_input returns.
+void watch_notices()
+{
+    static QSocketNotifier *notifier = nullptr;
+    if (notifier || notice_fd() < 0)
+        return;
+    notifier = new QSocketNotifier(qintptr(notice_fd()), QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+        // Nothing to read here: the window system's delivery clears the descriptor.
+        notifier->setEnabled(false);
+        QTimer::singleShot(0, qApp, [] { notifier->setEnabled(true); });
+    });
+}
+
 bool wait_for_input()
 {
     watch_handovers();
     // A command queued for after a menu closed runs before the wait, and the loop goes round
     // for it at once (its settings reach the disk now, not at the next event).
     QCoreApplication::sendPostedEvents();
+    watch_notices();
+    if (notices_pending())
+        return true; // GetMessage delivers them now
     int ms = ws_wake_in_ms();
     if (ms == 0)
         return true;

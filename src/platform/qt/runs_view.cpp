@@ -6,6 +6,7 @@
 #include "platform/loader/queue.h"
 #include "platform/loader/run_store.h"
 #include "platform/loader/runs.h"
+#include "platform/os/watch.h"
 #include "platform/qt/metrics.h"
 #include "platform/qt/queue_view.h"
 #include "platform/qt/widgets.h"
@@ -35,6 +36,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <map>
 #include <set>
 
 #ifdef KAVSH_HAVE_DBUS
@@ -105,6 +107,37 @@ QString state_text(const RunInfo &r, bool de)
 
 QColor error_colour() { return QColor(0xb0, 0x00, 0x00); }
 
+// The newest chain, or null.
+const ChainInfo *latest_chain(const std::vector<ChainInfo> &chains)
+{
+    return chains.empty() ? nullptr : &chains.back();
+}
+
+QString first_line(const std::string &text)
+{
+    return printable_name(text.substr(0, text.find('\n')));
+}
+
+// What the watch does, for the status line: "watching doc.k", "polling doc.k every 0.5 s (nfs)".
+QString watch_text(const WatchStatus &w, bool de)
+{
+    if (w.mode == WatchStatus::Off)
+        return QString();
+    const QString doc = base_name(w.doc);
+    if (w.waiting)
+        return tr2(de, IDS_WATCH_WAITING).arg(doc);
+    if (w.mode == WatchStatus::Events)
+        return tr2(de, IDS_WATCH_EVENTS).arg(doc);
+    QString why;
+    switch (w.reason) {
+    case WatchStatus::Asked: why = tr2(de, IDS_WATCH_POLL_ASKED); break;
+    case WatchStatus::NoEvents: why = QString::fromStdString(w.fsType); break;
+    case WatchStatus::Limit: why = tr2(de, IDS_WATCH_POLL_LIMIT); break;
+    case WatchStatus::Failed: why = tr2(de, IDS_WATCH_POLL_FAILED); break;
+    }
+    return tr2(de, IDS_WATCH_POLLING).arg(doc, why);
+}
+
 // ---- The runs window -------------------------------------------------------------------------
 
 // The failed start's hint (SetFailedStartHint) belongs to the latest run that could not start.
@@ -155,7 +188,7 @@ public:
         QObject::connect(list_, &QTreeWidget::currentItemChanged, this, [this] {
             // A run the person picks stays selected; picking the newest follows new runs again.
             if (!filling_)
-                followNewest_ = list_->currentItem() == list_->topLevelItem(0);
+                followNewest_ = picks_newest();
             show_selected();
         });
         QObject::connect(again_, &QPushButton::clicked, this, [this] { run_again(); });
@@ -174,10 +207,11 @@ public:
         refresh();
     }
 
-    // Lists the runs again (newest first). The newest run is selected as it arrives, unless the
-    // person has selected another, which then stays selected. The list and the details are
-    // changed in place where the runs are the same, so a running program's output and time
-    // follow without the view jumping.
+    // Lists the runs again (newest first), a chain as one entry with its steps below it in start
+    // order. The newest run is selected as it arrives, unless the person has selected another,
+    // which then stays selected. While the list's shape (the runs in their order, each with its
+    // chain) stays the same, the list and the details are changed in place, so a running
+    // program's output and time follow without the view jumping.
     void refresh()
     {
         const bool de = ws_ui_german();
@@ -190,44 +224,82 @@ public:
         list_->setHeaderLabels({tr2(de, IDS_RUNS_TIME), tr2(de, IDS_RUNS_PROGRAM),
                                 tr2(de, IDS_RUNS_FILE), tr2(de, IDS_RUNS_STATUS),
                                 tr2(de, IDS_RUNS_DURATION)});
-        unsigned long selectedId = 0;
-        if (QTreeWidgetItem *item = list_->currentItem())
-            selectedId = item->data(0, Qt::UserRole).toULongLong();
+        QTreeWidgetItem *was = list_->currentItem();
+        const unsigned long selectedId = was ? was->data(0, Qt::UserRole).toULongLong() : 0;
+        const unsigned long selectedChain = was ? was->data(0, CHAIN_ROLE).toULongLong() : 0;
         runs_ = runs_snapshot(true);
+        const std::vector<ChainInfo> chains = runs_chains();
+        std::map<unsigned long, const ChainInfo *> chainOf;
+        for (const ChainInfo &c : chains)
+            chainOf[c.id] = &c;
+        // The shape: each run, newest first, with the chain it is shown under (0: none).
+        std::vector<std::pair<unsigned long, unsigned long>> shape;
+        for (auto it = runs_.rbegin(); it != runs_.rend(); ++it)
+            shape.emplace_back(it->id, chainOf.count(it->chain) ? it->chain : 0);
         filling_ = true;
-        const bool same = int(runs_.size()) == list_->topLevelItemCount() &&
-                          (runs_.empty() || list_->topLevelItem(0)->data(0, Qt::UserRole).toULongLong() ==
-                                                runs_.back().id);
-        if (!same)
+        const bool same = shape == shape_;
+        if (!same) {
             list_->clear();
-        QTreeWidgetItem *current = nullptr;
-        int row = 0;
-        for (auto it = runs_.rbegin(); it != runs_.rend(); ++it, ++row) {
+            runItems_.clear();
+            chainItems_.clear();
+            shape_ = shape;
+            list_->setRootIsDecorated(!chains.empty());
+        }
+        const QColor plain = list_->palette().color(QPalette::Text);
+        for (auto it = runs_.rbegin(); it != runs_.rend(); ++it) {
             const RunInfo &r = *it;
-            const QDateTime started = QDateTime::fromMSecsSinceEpoch(
+            const QString started = QDateTime::fromMSecsSinceEpoch(
                 std::chrono::duration_cast<std::chrono::milliseconds>(r.started.time_since_epoch())
-                    .count());
+                    .count()).toString("yyyy-MM-dd HH:mm:ss");
             const QString file = r.args.empty() ? QString() : base_name(r.args.back());
             const QString duration = r.state == RunState::NotStarted
                                          ? QString()
                                          : seconds_text(de, r.seconds) + " s";
-            const QStringList columns = {started.toString("yyyy-MM-dd HH:mm:ss"), base_name(r.program),
-                                         file, state_text(r, de), duration};
-            QTreeWidgetItem *item = same ? list_->topLevelItem(row) : new QTreeWidgetItem(columns);
-            if (same) {
-                for (int c = 0; c < columns.size(); ++c)
-                    if (item->text(c) != columns[c])
-                        item->setText(c, columns[c]);
-            } else {
-                item->setData(0, Qt::UserRole, qulonglong(r.id));
-                list_->addTopLevelItem(item);
+            const auto found = chainOf.find(r.chain);
+            const ChainInfo *c = found == chainOf.end() ? nullptr : found->second;
+            QTreeWidgetItem *chainItem = nullptr;
+            if (c) {
+                // The chain's entry, made at its newest step: its file and what it came to.
+                const QStringList columns = {started, tr2(de, IDS_CHAIN), printable_name(c->title),
+                                             first_line(c->note), QString()};
+                QTreeWidgetItem *&item = chainItems_[c->id];
+                if (!item) {
+                    item = new QTreeWidgetItem(columns);
+                    item->setData(0, Qt::UserRole, qulonglong(r.id));
+                    item->setData(0, CHAIN_ROLE, qulonglong(c->id));
+                    list_->addTopLevelItem(item);
+                    item->setExpanded(true);
+                } else if (same) {
+                    set_texts(item, columns);
+                }
+                item->setToolTip(3, printable_name(c->note));
+                item->setForeground(3, c->failed ? error_colour() : plain);
+                chainItem = item;
             }
-            item->setForeground(3, failed(r) ? error_colour() : list_->palette().color(QPalette::Text));
-            if (r.id == selectedId && !followNewest_)
-                current = item;
+            const QStringList columns = {started, base_name(r.program), file, state_text(r, de),
+                                         duration};
+            QTreeWidgetItem *&item = runItems_[r.id];
+            if (!item) {
+                item = new QTreeWidgetItem(columns);
+                item->setData(0, Qt::UserRole, qulonglong(r.id));
+                if (chainItem)
+                    chainItem->insertChild(0, item); // steps in start order
+                else
+                    list_->addTopLevelItem(item);
+            } else {
+                set_texts(item, columns);
+            }
+            item->setForeground(3, failed(r) ? error_colour() : plain);
         }
-        if (!current && list_->topLevelItemCount() > 0)
-            current = list_->topLevelItem(0);
+        QTreeWidgetItem *current = nullptr;
+        if (!followNewest_) {
+            if (selectedChain && chainItems_.count(selectedChain))
+                current = chainItems_[selectedChain];
+            else if (runItems_.count(selectedId))
+                current = runItems_[selectedId];
+        }
+        if (!current && !runs_.empty())
+            current = runItems_[runs_.back().id];
         if (list_->currentItem() != current)
             list_->setCurrentItem(current);
         filling_ = false;
@@ -235,6 +307,23 @@ public:
     }
 
 private:
+    enum { CHAIN_ROLE = Qt::UserRole + 1 }; // a chain's entry: its number
+
+    // The newest run's row, or its chain's entry, is the current one.
+    bool picks_newest() const
+    {
+        QTreeWidgetItem *item = list_->currentItem();
+        return item && !runs_.empty() &&
+               item->data(0, Qt::UserRole).toULongLong() == runs_.back().id;
+    }
+
+    static void set_texts(QTreeWidgetItem *item, const QStringList &columns)
+    {
+        for (int c = 0; c < columns.size(); ++c)
+            if (item->text(c) != columns[c])
+                item->setText(c, columns[c]);
+    }
+
     const RunInfo *selected() const
     {
         QTreeWidgetItem *item = list_->currentItem();
@@ -348,6 +437,8 @@ private:
     std::vector<OutputSpan> shownSpans_; // and its pieces
     bool followNewest_ = true;
     bool filling_ = false;
+    std::vector<std::pair<unsigned long, unsigned long>> shape_; // the list's runs and chains
+    std::map<unsigned long, QTreeWidgetItem *> runItems_, chainItems_;
 };
 
 // The status line's text: elided in the middle where it does not fit, but a failed start's hint
@@ -409,15 +500,45 @@ public:
         button_ = new SteelButton(this);
         button_->setObjectName("kavsh-status-runs");
         button_->setFocusPolicy(Qt::TabFocus); // Tab reaches it after the template's controls
+        chain_ = new SteelButton(this);
+        chain_->setObjectName("kavsh-status-chain");
+        // The chain and the watch are reached from the keyboard by their keys (F5, F6), so Tab
+        // goes from the template's controls to the Runs button as before.
+        chain_->setFocusPolicy(Qt::NoFocus);
+        watch_ = new SteelButton(this);
+        watch_->setObjectName("kavsh-status-watch");
+        watch_->setFocusPolicy(Qt::NoFocus);
+        watch_->setCheckable(true);
         queueButton_ = new SteelButton(this);
         queueButton_->setObjectName("kavsh-status-queue");
         queueButton_->setFocusPolicy(Qt::TabFocus);
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(6, 2, 4, 2);
         layout->addWidget(text_, 1);
+        layout->addWidget(chain_);
+        layout->addWidget(watch_);
         layout->addWidget(button_);
         layout->addWidget(queueButton_);
         QObject::connect(button_, &QPushButton::clicked, this, [this] { open_runs(); });
+        // The chain's button starts it, or stops it while it runs; the keys do the same.
+        QObject::connect(chain_, &QPushButton::clicked, this,
+                         [this] { act(chain_running_ ? STATUS_STOP : STATUS_CHAIN); });
+        QObject::connect(watch_, &QPushButton::clicked, this, [this] {
+            watch_->setChecked(watch_status().mode != WatchStatus::Off); // the program decides
+            act(STATUS_WATCH);
+        });
+        const struct {
+            QKeySequence key;
+            WPARAM action;
+        } keys[] = {{QKeySequence(Qt::Key_F5), STATUS_CHAIN},
+                    {QKeySequence(Qt::SHIFT | Qt::Key_F5), STATUS_STOP},
+                    {QKeySequence(Qt::Key_F6), STATUS_WATCH},
+                    {QKeySequence(Qt::SHIFT | Qt::Key_F6), STATUS_WATCH_CHAIN}};
+        for (const auto &k : keys) {
+            auto *shortcut = new QShortcut(k.key, window);
+            const WPARAM action = k.action;
+            QObject::connect(shortcut, &QShortcut::activated, this, [this, action] { act(action); });
+        }
         QObject::connect(queueButton_, &QPushButton::clicked, this, [this] { open_queue_window(dialog_); });
         // The queue window from the keyboard, wherever the focus is in the dialog's window.
         auto *key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_J), window);
@@ -442,6 +563,14 @@ public:
     }
 
 private:
+    void act(WPARAM action)
+    {
+        if (IsWindow(dialog_) && !QApplication::activeModalWidget())
+            ws_status_action(dialog_, action);
+        version_ = ~0UL; // show the outcome at once
+        tick();
+    }
+
     void open_runs()
     {
         if (!runs_) {
@@ -461,7 +590,8 @@ private:
         button_->setText(tr2(de, IDS_RUNS_BUTTON));
         queueButton_->setText(tr2(de, IDS_QUEUE_BUTTON));
         tick_queue(de);
-        const unsigned long version = runs_version();
+        const unsigned long runsVersion = runs_version();
+        const unsigned long version = runsVersion + watch_version() * 0x10000UL;
         const bool changed = version != version_ || queue_version() != queueVersion_;
         version_ = version;
         const bool relabel = de != german_;
@@ -472,39 +602,63 @@ private:
         const bool follow = running_ && ++ticks_ % (1000 / TICK_MS) == 0;
         german_ = de;
         std::vector<RunInfo> runs = runs_snapshot(false);
+        const std::vector<ChainInfo> chains = runs_chains();
+        const ChainInfo *chain = latest_chain(chains);
+        chain_running_ = chain && !chain->ended;
+        chain_->setText(tr2(de, chain_running_ ? IDS_CHAIN_STOP : IDS_CHAIN));
+        chain_->setToolTip(tr2(de, chain_running_ ? IDS_TIP_CHAIN_STOP : IDS_TIP_CHAIN));
+        const WatchStatus w = watch_status();
+        watch_->setText(tr2(de, IDS_WATCH));
+        watch_->setChecked(w.mode != WatchStatus::Off);
+        watch_->setToolTip(tr2(de, IDS_TIP_WATCH));
         running_ = false;
-        if (runs.empty()) {
-            text_->clear();
-        } else {
+        // The line: the latest run and its state, then a failed start's hint (kept whole), then
+        // what the watch does; the chain's note stands for its latest step.
+        QString head, tail, tip;
+        bool red = false;
+        if (!runs.empty()) {
             const RunInfo &latest = runs.back();
             for (const RunInfo &r : runs)
                 running_ = running_ || r.state == RunState::Running;
-            QString head = run_title(latest) + " — " + state_text(latest, de);
+            head = run_title(latest) + " — " + state_text(latest, de);
             if (queue_running())
                 head = tr2(de, IDS_QUEUE_PROGRESS).arg(QString::fromStdString(queue_progress_text(de))) +
                        head;
             const std::string hint = loader_failed_start_hint();
-            const QString tail = latest.state == RunState::NotStarted && !hint.empty()
-                                     ? " — " + QString::fromStdString(hint)
-                                     : QString();
-            text_->setLine(head, tail);
-            text_->setToolTip(head + tail + "\n" + printable_name(latest.cmdLine));
-            QPalette p = text_->palette();
-            p.setColor(QPalette::WindowText, failed(latest) ? error_colour()
-                                                            : palette().color(QPalette::WindowText));
-            text_->setPalette(p);
+            if (latest.state == RunState::NotStarted && !hint.empty())
+                tail = " — " + QString::fromStdString(hint);
+            tip = head + tail + "\n" + printable_name(latest.cmdLine);
+            red = failed(latest);
+            // The chain's note tells more than its latest step, until another run starts.
+            if (chain && chain->lastRun >= latest.id && !chain->note.empty()) {
+                head = first_line(chain->note);
+                tail.clear();
+                tip = printable_name(chain->note);
+                red = chain->failed;
+            }
         }
         // The queue's end stays on the line until the next run starts.
-        if (!queueEnd_.isEmpty() && version == queueEndVersion_ && !queue_running()) {
-            text_->setLine(queueEnd_, QString());
-            text_->setToolTip(queueEnd_);
-            QPalette p = text_->palette();
-            p.setColor(QPalette::WindowText, queueEndFailed_ ? error_colour()
-                                                             : palette().color(QPalette::WindowText));
-            text_->setPalette(p);
+        if (!queueEnd_.isEmpty() && runsVersion == queueEndVersion_ && !queue_running()) {
+            head = queueEnd_;
+            tail.clear();
+            tip = queueEnd_;
+            red = queueEndFailed_;
         }
-        if (changed)
+        const QString watching = watch_text(w, de);
+        if (!watching.isEmpty()) {
+            QString &end = tail.isEmpty() ? head : tail;
+            end = end.isEmpty() ? watching : end + " · " + watching;
+            tip = tip.isEmpty() ? watching : tip + "\n" + watching;
+        }
+        text_->setLine(head, tail);
+        text_->setToolTip(tip);
+        QPalette p = text_->palette();
+        p.setColor(QPalette::WindowText, red ? error_colour() : palette().color(QPalette::WindowText));
+        text_->setPalette(p);
+        if (changed) {
             notify_failures(runs, de);
+            notify_chain_failure(chains, de);
+        }
         if (runs_ && (changed || follow || de != shownGerman_))
             runs_->refresh();
         shownGerman_ = de;
@@ -569,6 +723,21 @@ private:
         ended_.swap(ended); // only the runs still listed, so the set stays small
     }
 
+    // A chain that ended failed since the last look, while kavsh's window is not the active one.
+    void notify_chain_failure(const std::vector<ChainInfo> &chains, bool de)
+    {
+        for (const ChainInfo &c : chains) {
+            if (!c.ended || c.id <= chainSeen_)
+                continue;
+            chainSeen_ = c.id;
+            if (!c.failed || window()->isActiveWindow())
+                continue;
+            QApplication::alert(window());
+            send_notification(tr2(de, IDS_CHAIN_FAILED_NOTICE),
+                              printable_name(c.note).toHtmlEscaped());
+        }
+    }
+
     static void send_notification(const QString &summary, const QString &body)
     {
 #ifdef KAVSH_HAVE_DBUS
@@ -592,6 +761,10 @@ private:
     StatusText *text_;
     QPushButton *button_;
     QPushButton *queueButton_;
+    QPushButton *chain_;
+    QPushButton *watch_;
+    bool chain_running_ = false;
+    unsigned long chainSeen_ = 0; // chains up to this one have been looked at
     QTimer timer_;
     std::size_t queueItems_ = 0;
     unsigned long queueVersion_ = 0, queueEndVersion_ = 0;

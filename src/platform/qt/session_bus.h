@@ -2,6 +2,8 @@
 // socket in $XDG_RUNTIME_DIR, the D-Bus library that Qt uses (for accessibility, notifications
 // and the platform theme) "autolaunches" a bus on X: it starts dbus-launch and a dbus-daemon,
 // and both outlive kavsh by hours. kavsh then has no session bus instead (no notifications).
+// A bus that takes connections and never answers (Qt would wait on it for good while it starts)
+// is asked first, within a second: if silent, kavsh says so in one line and goes without it too.
 //
 //   before_toolkit_bus()   before QApplication exists
 //   after_toolkit_bus()    right after: Qt's session-bus connection is made (and fails) while the

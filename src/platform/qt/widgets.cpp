@@ -378,7 +378,7 @@ void paint_steel_button(QPushButton *button, bool asDefault, const QString &capt
 {
     QPainter p(button);
     QRect r = button->rect();
-    const bool down = button->isDown();
+    const bool down = button->isDown() || button->isChecked(); // a switch that is on stays in
     p.fillRect(r, kSteel);
     if (asDefault || button->hasFocus()) {
         outline(p, r, kDarkShadow);

@@ -1,14 +1,16 @@
 // kavsh-script: runs kavsh headless under a scenario file and prints the transcript.
 //
-//   kavsh-script [--without-resource ID]... SCENARIO
+//   kavsh-script [--without-resource ID]... [--watch-poll] [--watch-limit] SCENARIO
 //
 // --without-resource makes a resource (a number such as 1000, or a name) unfindable, to see the
-// start-up without it. Exit status: the program's exit code; 3 when the scenario ended while the
+// start-up without it. --watch-poll makes the document watcher poll, --watch-limit makes it find
+// the inotify watch limit reached (as KAVSH_WATCH_POLL=1 and KAVSH_WATCH_LIMIT=1). Exit status: the program's exit code; 3 when the scenario ended while the
 // program still ran; 2 for a malformed scenario, one over 16 MiB, or an action that could not be
 // played.
 #include "platform/winsys/resources.h"
 #include "platform/script/script_frontend.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -21,6 +23,10 @@ int main(int argc, char **argv)
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
         if (std::strcmp(argv[i], "--without-resource") == 0 && i + 1 < argc) {
             resource_hide(argv[++i]);
+        } else if (std::strcmp(argv[i], "--watch-poll") == 0) {
+            ::setenv("KAVSH_WATCH_POLL", "1", 1);
+        } else if (std::strcmp(argv[i], "--watch-limit") == 0) {
+            ::setenv("KAVSH_WATCH_LIMIT", "1", 1);
         } else {
             std::cerr << "kavsh-script: unknown option " << argv[i] << "\n";
             return script::EXIT_BAD_SCENARIO;

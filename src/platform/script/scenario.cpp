@@ -283,6 +283,46 @@ bool parse_scenario(std::istream &in, std::vector<Action> &actions, std::string 
             if (!k)
                 return fail("'key' takes tab, shift+tab, left, right, up, down, space, enter or escape");
             a.key = static_cast<int>(k->key);
+        } else if (word == "chain" || word == "stop" || word == "status") {
+            if (hasRest)
+                return fail("'" + word + "' takes nothing after it");
+            a.kind = word == "chain" ? Action::Chain : word == "stop" ? Action::Stop : Action::Status;
+        } else if (word == "watch") {
+            a.kind = Action::Watch;
+            if (rest != "on" && rest != "off" && rest != "chain")
+                return fail("'watch' takes on, off or chain");
+            a.style = rest;
+        } else if (word == "save") {
+            a.kind = Action::Save;
+            std::string pathAndText;
+            bool hasPath;
+            split_word(rest, a.style, pathAndText, hasPath);
+            bool hasText;
+            split_word(pathAndText, a.path, a.text, hasText);
+            static const char *const styles[] = {"vim", "gedit", "emacs", "jetbrains",
+                                                 "chunks", "sed", "plain"};
+            bool known = false;
+            for (const char *st : styles)
+                known = known || a.style == st;
+            if (!known || a.path.empty())
+                return fail("'save STYLE PATH [TEXT]' takes vim, gedit, emacs, jetbrains, chunks, "
+                            "sed or plain and a PATH");
+        } else if (word == "burst") {
+            a.kind = Action::Burst;
+            std::string n, msAndPath, ms;
+            bool more, hasPath;
+            split_word(rest, n, msAndPath, more);
+            split_word(msAndPath, ms, a.path, hasPath);
+            long count, millis;
+            if (!parse_int(n, 1, 100000, count) || !parse_int(ms, 0, 600000, millis) || a.path.empty())
+                return fail("'burst N MS PATH' needs a count, milliseconds and a PATH");
+            a.count = static_cast<int>(count);
+            a.ms = millis;
+        } else if (word == "remove") {
+            a.kind = Action::Remove;
+            a.path = rest;
+            if (a.path.empty())
+                return fail("'remove PATH' needs a PATH");
         } else if (word == "endsession") {
             a.kind = Action::EndSession;
             if (rest != "0" && rest != "1")

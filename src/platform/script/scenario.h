@@ -27,6 +27,15 @@
 //   queue parallel N      the queue's actions on item N (its number from 1, in the order added)
 //   queue wait            run the queue until its run ends; print each item's end and the summary
 //   queue show            print every item and its state, and the progress
+//   chain | stop          the status line's chain action (F5) and its stop (Shift+F5)
+//   watch on|off|chain    watching switched on or off (F6), or whether a save runs the whole
+//                         chain switched (Shift+F6)
+//   save STYLE PATH [TEXT]  an editor saves PATH with TEXT (a line): vim, gedit, emacs,
+//                         jetbrains, chunks (in place, in several writes), sed (sed -i), plain;
+//                         then waits until the watcher has counted it
+//   burst N MS PATH       N saves in place of PATH within MS milliseconds, then as `save`
+//   remove PATH           PATH is removed, then as `save`
+//   status                print the watch's state
 //
 // ID is a control's ID in decimal (1014) or its name in res/resource.h, written as there
 // (IDC_CONVERT) or without "IDC_" in lower case (convert).
@@ -46,7 +55,8 @@ constexpr std::size_t MAX_SCENARIO_SIZE = std::size_t(16) << 20;
 
 struct Action {
     enum Kind { Start, Click, Type, Answer, Pick, Close, Minimize, Restore, Move, EndSession,
-                Second, Show, Menu, Tip, Wait, Key, Edit, Idle, Kill, Queue } kind;
+                Second, Show, Menu, Tip, Wait, Key, Edit, Idle, Kill, Queue, Chain, Stop, Watch,
+                Save, Burst, Remove, Status } kind;
     enum QueueVerb { QueueAdd, QueueStart, QueueStop, QueueSkip, QueueRetry, QueueRemove,
                      QueueParallel, QueueWait, QueueShow } verb = QueueAdd;
     int line = 0;          // in the scenario file, from 1
@@ -56,7 +66,7 @@ struct Action {
     enum PickKind { PickPath, PickCancel, PickError } pick = PickPath;
     unsigned long code = 0; // pick error: the CommDlgExtendedError code
     int x = 0, y = 0;      // move
-    long ms = 0;           // idle
+    long ms = 0;           // idle, burst: milliseconds
     int key = 0;           // key: a DialogKey (platform/winsys/keyboard.h)
     bool ends = false;     // endsession
     long menu = 0;         // menu: TOOLMENU_CHOOSE or TOOLMENU_NONE
@@ -65,6 +75,9 @@ struct Action {
     unsigned long formats = 0;      // queue add: bit i for format 1101 + i; 0: the current one
     unsigned long number = 0;       // queue stop/skip/retry/remove: the item (0: all, failed);
                                     // queue parallel: how many at once
+    std::string style;     // save: the editor's style; watch: on, off or chain
+    std::string path;      // save, burst, remove: the file
+    int count = 0;         // burst
 };
 
 // Reads a whole scenario. Answers true with the actions, or false with error set to

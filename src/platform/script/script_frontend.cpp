@@ -8,6 +8,9 @@
 #include "platform/loader/queue.h"
 #include "platform/loader/runs.h"
 #include "platform/kavsh.h"
+#include "platform/os/notices.h"
+#include "platform/os/watch.h"
+#include "platform/script/saves.h"
 
 #include <algorithm>
 #include <chrono>
@@ -70,6 +73,10 @@ struct Run {
     bool idling = false;             // an `idle` is under way, until idleUntil
     std::chrono::steady_clock::time_point idleUntil;
     std::set<unsigned long> itemsReported; // queue items whose end has been printed
+    std::set<unsigned long> chainsReported; // chains whose end has been printed
+    bool again = false;              // the action is not done: play it again after the messages
+    bool repeating = false;          // the action being played is such a repeat
+    std::chrono::steady_clock::time_point deadline; // when a repeated action gives up waiting
 
     void line(const std::string &s) { out << s << '\n' << std::flush; }
     void fail(const Action &a, const std::string &why)
@@ -110,6 +117,72 @@ void report_runs()
         }
         run->reported.insert(r.id);
     }
+}
+
+// One line per chain that has ended and was not printed yet: what it came to.
+void report_chains()
+{
+    for (const ChainInfo &c : runs_chains()) {
+        if (!c.ended || run->chainsReported.count(c.id))
+            continue;
+        run->chainsReported.insert(c.id);
+        run->line("chain " + quote(c.note));
+    }
+}
+
+bool past_deadline() { return std::chrono::steady_clock::now() >= run->deadline; }
+
+// After a save: true once the watcher has counted it and its message has reached the program;
+// false while a message waits (the action is played again once the program has taken it).
+bool watcher_settled()
+{
+    for (;;) {
+        if (notices_pending())
+            return false;
+        if (watch_idle())
+            return !notices_pending();
+        if (past_deadline())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// For `wait`: true once every run has ended, the watcher is idle and no message waits.
+bool all_quiet()
+{
+    for (;;) {
+        if (notices_pending())
+            return false;
+        const bool ended = loader_wait_started(20) != 0;
+        if (notices_pending())
+            return false;
+        if (ended && watch_idle())
+            return true;
+        if (past_deadline())
+            return true;
+    }
+}
+
+// The watch's state as the status line would tell it.
+std::string watch_line()
+{
+    const WatchStatus w = watch_status();
+    std::string line = "watch ";
+    switch (w.mode) {
+    case WatchStatus::Off: return line + "off";
+    case WatchStatus::Events: line += "events"; break;
+    case WatchStatus::Polling:
+        line += "polling (";
+        line += w.reason == WatchStatus::Asked      ? "asked"
+                : w.reason == WatchStatus::NoEvents ? "no events: " + w.fsType
+                : w.reason == WatchStatus::Limit    ? "watch limit"
+                                                    : "no watch";
+        line += ")";
+        break;
+    }
+    if (w.waiting)
+        line += " waiting";
+    return line + " " + quote(w.doc);
 }
 
 // The dialog a person sees: the first dialog in the window order, a visible one first.
@@ -336,8 +409,57 @@ bool play(const Action &a)
             run->line("tip " + std::to_string(a.id) + " " + quote(ws_tooltip(c)));
         break;
     case Action::Wait:
-        loader_wait_started(WAIT_MS);
+        if (!run->repeating)
+            run->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+        if (!all_quiet()) {
+            run->again = true;
+            break;
+        }
         report_runs();
+        report_chains();
+        break;
+    case Action::Chain:
+    case Action::Stop:
+    case Action::Watch: {
+        HWND dlg = current_dialog();
+        if (!dlg) {
+            run->fail(a, "there is no dialog");
+            break;
+        }
+        const bool watching = watch_status().mode != WatchStatus::Off;
+        if (a.kind == Action::Chain)
+            ws_status_action(dlg, STATUS_CHAIN);
+        else if (a.kind == Action::Stop)
+            ws_status_action(dlg, STATUS_STOP);
+        else if (a.style == "chain")
+            ws_status_action(dlg, STATUS_WATCH_CHAIN);
+        else if ((a.style == "on") != watching)
+            ws_status_action(dlg, STATUS_WATCH);
+        break;
+    }
+    case Action::Save:
+    case Action::Burst:
+    case Action::Remove:
+        if (!run->repeating) {
+            bool ok;
+            if (a.kind == Action::Save)
+                ok = save_in_style(a.style, a.path, a.text);
+            else if (a.kind == Action::Burst)
+                ok = save_burst(a.path, a.count, static_cast<int>(a.ms));
+            else
+                ok = ::unlink(a.path.c_str()) == 0;
+            if (!ok) {
+                run->fail(a, "cannot write " + a.path);
+                break;
+            }
+            watch_note_write();
+            run->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
+        }
+        if (!watcher_settled())
+            run->again = true;
+        break;
+    case Action::Status:
+        run->line(watch_line());
         break;
     case Action::Idle:
         run->idleUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(a.ms);
@@ -473,9 +595,15 @@ bool wait_for_input()
         return false;
     }
     const Action &a = run->actions[run->next++];
-    if (a.kind != Action::Answer && a.kind != Action::Pick) // queued, not done in the window
+    // Queued answers are not done in the window; a repeat goes on with its own waiting.
+    if (a.kind != Action::Answer && a.kind != Action::Pick && !run->repeating)
         loader_wait_started(PACE_MS);
-    return play(a);
+    run->again = false;
+    const bool go = play(a);
+    run->repeating = run->again;
+    if (run->again)
+        run->next--; // played again once the program has taken the messages waiting for it
+    return go;
 }
 
 void dialog_base_units(int *cx, int *cy)
@@ -499,7 +627,8 @@ void observe_exec(const char *cmdLine, const char *cwd, UINT code)
 int run_scenario(const std::vector<Action> &actions, std::ostream &out, std::ostream &errors,
                  const std::string &selfPath)
 {
-    Run state{actions, out, errors, selfPath, 0, {}, {}, false, false, false, {}, false, {}, {}};
+    Run state{actions, out, errors, selfPath, 0, {}, {}, false, false, false, {}, false, {}, {},
+              {}, false, false, {}};
     run = &state;
     set_frontend(&kScriptFrontEnd);
     loader_set_observer(observe_exec);
@@ -552,8 +681,10 @@ int run_scenario(const std::vector<Action> &actions, std::ostream &out, std::ost
     bool waits = false;
     for (const Action &a : actions)
         waits = waits || a.kind == Action::Wait;
-    if (waits)
+    if (waits) {
         report_runs();
+        report_chains();
+    }
     run = nullptr;
     return status;
 }

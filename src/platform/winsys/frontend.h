@@ -96,6 +96,10 @@ void set_frontend(const FrontEnd *frontEnd);
 // milliseconds it wants to be called again when no message comes (-1: not before the next
 // message). Null calls nothing.
 void ws_set_message_hook(int (*hook)(void));
+// Called when the queue holds nothing GetMessage looks for, before it asks the front end to
+// wait: it posts the messages the platform's threads have for the program (a run ended, a
+// document was saved) and answers how many, so they are taken before any wait. Null: none.
+void ws_set_notice_source(int (*source)(void));
 // For the hook: true when every message since it last ran came from a person typing into an
 // edit field (ws_edit_replace), none from anything else.
 bool ws_typed_only(void);
@@ -133,6 +137,10 @@ bool ws_hand_over(const std::string &cmdLine, const std::string &token);
 // A command of a push button's context menu (TOOLMENU_CHOOSE, TOOLMENU_NONE), sent to its
 // dialog as WM_TOOLMENU. Answers false when the control has no such menu.
 bool ws_tool_command(HWND control, LPARAM command);
+
+// A control of the status line or its key (STATUS_CHAIN, ...), sent to the dialog as
+// WM_STATUSACTION. Answers false when dialog is no window.
+bool ws_status_action(HWND dialog, WPARAM action);
 
 // ---- Queries ----------------------------------------------------------------------------------
 

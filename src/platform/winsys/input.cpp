@@ -73,3 +73,11 @@ bool ws_end_session(bool ends)
             SendMessage(h, WM_ENDSESSION, ending ? 1 : 0, 0);
     return ending;
 }
+
+bool ws_status_action(HWND dialog, WPARAM action)
+{
+    if (!find(dialog))
+        return false;
+    SendMessage(dialog, WM_STATUSACTION, action, 0);
+    return true;
+}

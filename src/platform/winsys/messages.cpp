@@ -22,7 +22,8 @@ Queue &queue()
     return q;
 }
 
-int (*message_hook)(void) = nullptr; // ws_set_message_hook's
+int (*message_hook)(void) = nullptr;   // ws_set_message_hook's
+int (*notice_source)(void) = nullptr;  // ws_set_notice_source's
 
 // What happened since the hook ran last: a message sent while a person typed into a field, or
 // any other; and when the hook wants to run again without a message.
@@ -45,6 +46,8 @@ void reset_messages() { queue() = Queue{}; }
 using namespace ws;
 
 void ws_set_message_hook(int (*hook)(void)) { message_hook = hook; }
+
+void ws_set_notice_source(int (*source)(void)) { notice_source = source; }
 
 bool ws_typed_only(void) { return sent_typing && !sent_other; }
 
@@ -128,6 +131,10 @@ BOOL GetMessage(MSG *msg, HWND hwnd, UINT first, UINT last)
             s.messages.erase(it);
             return msg->message == WM_QUIT ? FALSE : TRUE;
         }
+        // Messages from the platform's threads (a run ended, a document was saved) join the
+        // queue before the front end is asked to wait.
+        if (notice_source && notice_source() > 0)
+            continue;
         if (s.quitPending) {
             s.quitPending = false;
             *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(s.quitCode), 0, 0, POINT{0, 0}};

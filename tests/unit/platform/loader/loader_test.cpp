@@ -159,6 +159,24 @@ TEST_F(Child, NameWithShellSyntaxIsOnlyAName)
     EXPECT_EQ(record(), record_of("a;b|c&d>e$(f)`g`", keep_cwd.saved, {"x"}));
 }
 
+// A tool that starts in its file's folder finds a relative name with a '/' (bin/tool) from
+// there, not from kavsh's folder: kavsh's folder has no bin/, the tool's folder has, and the
+// other way round the name leads nowhere (code 3) even though kavsh's folder has one.
+TEST_F(Child, RelativeNameWithASlashIsFoundFromTheToolsFolder)
+{
+    const std::string tools = dir / "tools", work = dir / "work";
+    for (const std::string &d : {tools, tools + "/bin", work, work + "/other"})
+        ASSERT_EQ(::mkdir(d.c_str(), 0755), 0);
+    ASSERT_EQ(::symlink(stand_in().c_str(), (tools + "/bin/tool").c_str()), 0);
+    ASSERT_EQ(::chdir(work.c_str()), 0);
+    EXPECT_GE(WinExecIn("bin/tool x", SW_SHOW, tools.c_str()), 32u);
+    EXPECT_EQ(record(), record_of("tool", tools, {"x"}));
+
+    ASSERT_EQ(::chdir(tools.c_str()), 0);
+    EXPECT_EQ(WinExecIn("bin/tool y", SW_SHOW, (work + "/other").c_str()), LOADER_PATH_NOT_FOUND);
+    EXPECT_EQ(WinExecIn("other/tool y", SW_SHOW, work.c_str()), LOADER_FILE_NOT_FOUND);
+}
+
 // PATH holds, in order, a folder with an unrunnable "prog" file, one with a "prog" folder,
 // one with the stand-in as "prog" and one with a script "prog" that leaves the marker.
 class PathLookup : public Child {

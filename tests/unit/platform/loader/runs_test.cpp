@@ -4,6 +4,8 @@
 #include "platform/loader/loader.h"
 #include "platform/loader/run_store.h"
 #include "platform/loader/runs.h"
+#include "platform/kavsh.h"
+#include "platform/os/notices.h"
 
 #include <atomic>
 #include <chrono>
@@ -622,4 +624,90 @@ TEST(RunsAtExit, StillGoingIsRecordedAndLeftRunning)
     ::kill(-sleeper, SIGKILL); // its session's group: the shell and its sleep
 }
 
+}
+
+// The processes of group pgid that are not zombies, from /proc.
+static std::vector<int> group_members_alive(int pgid)
+{
+    std::vector<int> alive;
+    DIR *d = ::opendir("/proc");
+    if (!d)
+        return alive;
+    while (dirent *e = ::readdir(d)) {
+        const int pid = std::atoi(e->d_name);
+        if (pid <= 0)
+            continue;
+        std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+        const std::size_t paren = stat.rfind(')');
+        if (paren == std::string::npos)
+            continue;
+        char state = 0;
+        int ppid = 0, pgrp = 0;
+        if (std::sscanf(stat.c_str() + paren + 1, " %c %d %d", &state, &ppid, &pgrp) == 3 &&
+            pgrp == pgid && state != 'Z')
+            alive.push_back(pid);
+    }
+    ::closedir(d);
+    return alive;
+}
+
+// A stopped run: SIGTERM first, then SIGKILL to its whole group 2 s later, so a program that
+// ignores SIGTERM and the children it left in its group are all gone; WM_RUNENDED names how it
+// ended. A run that ended needs no stop.
+TEST_F(Runs, StopEndsTheWholeGroupAndTellsTheWindow)
+{
+    // The shell ignores SIGTERM and leaves a child in its group that ignores it too.
+    ASSERT_GE(WinExec("/bin/sh -c \"trap '' TERM; sleep 60 & wait; wait\"", SW_SHOW), 32u);
+    const DWORD id = GetLastRun();
+    RunInfo started = runs_snapshot().back();
+    ASSERT_EQ(started.id, id);
+    HWND window = reinterpret_cast<HWND>(0x1234);
+    ASSERT_TRUE(NotifyRunEnd(window, id));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // let the shell set its trap
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(StopRun(id));
+    ASSERT_EQ(loader_wait_started(5000), 1);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+    EXPECT_GE(took, 1.9) << "SIGKILL came before the 2 s";
+    // No process of the group is left, the child included (one that init has not reaped yet is
+    // a zombie: it no longer runs).
+    std::vector<int> left;
+    for (int i = 0; i < 50; i++) {
+        left = group_members_alive(started.pid);
+        if (left.empty())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(left.empty()) << left.size() << " processes of the group still run";
+    RunInfo ended = runs_snapshot().back();
+    EXPECT_EQ(ended.state, RunState::Signalled);
+    EXPECT_EQ(ended.signal, SIGKILL);
+    EXPECT_FALSE(StopRun(id));
+    // The end reached the window that asked, once, saying how the run ended.
+    EXPECT_EQ(notices_pending(), 1);
+    static std::vector<MSG> posted;
+    posted.clear();
+    ASSERT_EQ(notices_deliver([](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+                  posted.push_back(MSG{hwnd, msg, wParam, lParam, 0, POINT{0, 0}});
+              }),
+              1);
+    EXPECT_EQ(notices_pending(), 0);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].hwnd, window);
+    EXPECT_EQ(posted[0].message, WM_RUNENDED);
+    EXPECT_EQ(posted[0].wParam, static_cast<WPARAM>(id));
+    EXPECT_EQ(HIWORD(posted[0].lParam), RUN_END_SIGNALLED);
+    EXPECT_EQ(LOWORD(posted[0].lParam), SIGKILL);
+}
+
+// A program that ends at SIGTERM is not waited for the 2 s.
+TEST_F(Runs, StopOfAProgramThatEndsAtSigterm)
+{
+    ASSERT_GE(WinExec("/bin/sleep 60", SW_SHOW), 32u);
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(StopRun(GetLastRun()));
+    ASSERT_EQ(loader_wait_started(5000), 1);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count(), 1.5);
+    EXPECT_EQ(runs_snapshot().back().signal, SIGTERM);
+    notices_deliver([](HWND, UINT, WPARAM, LPARAM) {});
 }

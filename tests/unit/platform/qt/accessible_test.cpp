@@ -307,6 +307,15 @@ TEST(QtKeyboard, ArrowsChooseFormatsSpacePressesEnterAndEscapePressNothing)
         press(Qt::Key_Up);
         press(Qt::Key_Up);
         EXPECT_EQ(destformat, IDC_FMT_PASCAL) << "round the start of the group";
+        // The keypad's arrows (Qt marks them with the keypad modifier) choose formats too.
+        press(Qt::Key_Down, Qt::KeypadModifier);
+        EXPECT_EQ(destformat, IDC_FMT_ASCII) << "the keypad's Down, round the end of the group";
+        press(Qt::Key_Right, Qt::KeypadModifier);
+        EXPECT_EQ(destformat, IDC_FMT_WINHELP) << "the keypad's Right";
+        press(Qt::Key_Left, Qt::KeypadModifier);
+        press(Qt::Key_Up, Qt::KeypadModifier);
+        EXPECT_EQ(destformat, IDC_FMT_PASCAL) << "the keypad's Left and Up";
+        EXPECT_TRUE(qobject_cast<QAbstractButton *>(control(IDC_FMT_PASCAL))->isChecked());
 
         // Space toggles the focused check box, once, however long it is held.
         press(Qt::Key_Tab);

@@ -26,10 +26,11 @@ namespace {
 
 using qt_test::EnvScope;
 
-// A compositor stand-in at path: answers the first request of one client with 12 bytes.
+// A display stand-in at path: reads the first request of one client, then answers it with 12
+// bytes, or hangs up without a word when hangsUp.
 class AnsweringSocket {
 public:
-    explicit AnsweringSocket(const std::string &path)
+    explicit AnsweringSocket(const std::string &path, bool hangsUp = false)
     {
         fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un addr = {};
@@ -37,7 +38,7 @@ public:
         std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
         if (bind(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || listen(fd_, 1) != 0)
             ADD_FAILURE() << "could not listen on " << path;
-        thread_ = std::thread([fd = fd_] {
+        thread_ = std::thread([fd = fd_, hangsUp] {
             pollfd p{fd, POLLIN, 0};
             if (poll(&p, 1, 10000) != 1)
                 return;
@@ -45,7 +46,7 @@ public:
             char buf[12];
             if (c < 0)
                 return;
-            if (read(c, buf, sizeof buf) > 0 && write(c, buf, sizeof buf) != sizeof buf)
+            if (read(c, buf, sizeof buf) > 0 && !hangsUp && write(c, buf, sizeof buf) != sizeof buf)
                 ADD_FAILURE() << "could not answer";
             close(c);
         });
@@ -98,3 +99,39 @@ TEST(DisplayCheck, TakesTheFirstNamedPlatformThatOpensWithItsOptions)
     EXPECT_EQ(choice.platform, "offscreen:size=640x480");
     EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), "xcb;bogus;offscreen:size=640x480");
 }
+
+namespace {
+
+struct HangUpCase {
+    const char *name;
+    const char *platform;   // QT_QPA_PLATFORM; null: unset
+    bool x;                 // the socket is named by DISPLAY, else by WAYLAND_DISPLAY
+};
+
+class DisplayHangsUp : public ::testing::TestWithParam<HangUpCase> {};
+
+} // namespace
+
+// A socket that takes the first request and hangs up is no display: the check reads an answer,
+// and the end of the stream is none.
+TEST_P(DisplayHangsUp, ASocketThatReadsAndHangsUpIsNoDisplay)
+{
+    const HangUpCase &k = GetParam();
+    const std::string dir = qt_test::fresh_dir("hangup");
+    AnsweringSocket socket(dir + "/display", true);
+    EnvScope env;
+    env.set("QT_QPA_PLATFORM", k.platform ? std::optional<std::string>(k.platform) : std::nullopt);
+    env.set("WAYLAND_SOCKET", std::nullopt);
+    env.set("XDG_RUNTIME_DIR", dir);
+    env.set("DISPLAY", k.x ? std::optional<std::string>(dir + "/display:0") : std::nullopt);
+    env.set("WAYLAND_DISPLAY", k.x ? std::optional<std::string>("kavsh-nowhere") : "display");
+    const kavsh_qt::DisplayChoice choice = kavsh_qt::choose_display();
+    EXPECT_FALSE(choice.usable) << "taken: " << choice.platform;
+    EXPECT_NE(choice.message.find("no graphical desktop found"), std::string::npos) << choice.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sockets, DisplayHangsUp,
+    ::testing::Values(HangUpCase{"wayland_found", nullptr, false}, HangUpCase{"wayland_named", "wayland", false},
+                      HangUpCase{"x_found", nullptr, true}, HangUpCase{"x_named", "xcb", true}),
+    [](const auto &info) { return std::string(info.param.name); });

@@ -2,6 +2,7 @@
 #include "harness.h"
 
 #include "platform/qt/help.h"
+#include "../os/plain_user.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,36 @@ INSTANTIATE_TEST_SUITE_P(
                       TrustCase{"sticky_shared_folder", 01777, 0644, true},
                       TrustCase{"page_writable_by_all", 0755, 0666, false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The rule as a plain user sees it (nobody, when the tests run as root, which every rule of
+// ownership would let through): a page of one's own and one of root's are trusted, another
+// user's is not.
+TEST(HelpTrust, APlainUsersOwnPageAndRootsAreTrustedAnotherUsersIsNot)
+{
+    const bool root = geteuid() == 0;
+    char tmpl[] = "/tmp/kavsh-help-plain-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string top = tmpl;
+    chmod(top.c_str(), 0755);
+    auto tree = [&](const char *name, uid_t uid) {
+        const std::string dir = top + "/" + name;
+        mkdir(dir.c_str(), 0755);
+        write_file(dir + "/kavsh.html", "x");
+        if (root) {
+            EXPECT_EQ(lchown(dir.c_str(), uid, uid) | lchown((dir + "/kavsh.html").c_str(), uid, uid), 0);
+        }
+        return QString::fromStdString(dir);
+    };
+    const QString mine = tree("mine", PLAIN_UID), roots = tree("roots", 0), others = tree("others", PLAIN_UID - 1);
+    const int answer = as_plain_user([&] {
+        return (kavsh_qt::find_help_page("kavsh.hlp", {mine}).isEmpty() ? 1 : 0) |
+               (kavsh_qt::find_help_page("kavsh.hlp", {roots}).isEmpty() ? 2 : 0) |
+               (kavsh_qt::find_help_page("kavsh.hlp", {others}).isEmpty() ? 0 : 4);
+    });
+    EXPECT_EQ(std::system(("rm -rf '" + top + "'").c_str()), 0);
+    // Without root the folders are all the user's own: only the first holds as named.
+    EXPECT_EQ(root ? answer : answer & 1, 0) << "1: own page refused, 2: root's refused, 4: another user's trusted";
+}
 
 TEST(HelpPlaces, ALinkIsJudgedByWhereItLeads)
 {

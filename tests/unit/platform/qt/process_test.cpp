@@ -3,9 +3,14 @@
 // server, armed for the start-up benchmark, and clicked with a real mouse on an X server (Xvfb
 // and xdotool, where the machine has them).
 #include "harness.h"
+#include "platform/qt/activation.h"
 #include "platform/qt/qt_frontend.h"
 
 #include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QTest>
+#include <QWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -367,24 +372,26 @@ struct Xvfb {
     pid_t pid = -1;
     std::string display;
 
-    // maxClients: the server's client limit ("" for its default).
-    bool start(const std::string &maxClients = "")
+    // options: more of the server's options ("-maxclients", "64").
+    bool start(const std::vector<std::string> &options = {})
     {
         int p[2];
         if (pipe(p) != 0)
             return false;
+        const std::string fd = std::to_string(p[1]);
+        std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
         pid = fork();
         if (pid == 0) {
             close(p[0]);
             int devnull = open("/dev/null", O_RDWR);
             dup2(devnull, 1);
             dup2(devnull, 2);
-            const std::string fd = std::to_string(p[1]);
-            if (!maxClients.empty())
-                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                       "tcp", "-maxclients", maxClients.c_str(), (char *)nullptr);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                   "tcp", (char *)nullptr);
+            execvp("Xvfb", argv.data());
             _exit(127);
         }
         close(p[1]);
@@ -550,6 +557,43 @@ TEST(RealDisplay, MouseClicksOnXvfbChooseAFormatAndExit)
     EXPECT_NE(ini.find("Format=HTML"), std::string::npos) << "the click chose HTML: " << ini;
 }
 
+// An X server that listens on its file socket only (none in the abstract namespace, where
+// clients look first) is found, and the window appears on it.
+TEST(RealDisplay, AnXServerOnItsFileSocketOnlyIsFound)
+{
+    if (!on_path("Xvfb") || !on_path("xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    // Not listening there, the server cannot see that another holds its number in the abstract
+    // namespace: it gets a number that no server uses in either.
+    std::string sockets = slurp("/proc/net/unix"), number;
+    for (int n = 4800; n < 4900 && number.empty(); ++n) {
+        const std::string file = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) != 0 && access(file.c_str(), F_OK) != 0 &&
+            sockets.find(file + "\n") == std::string::npos)
+            number = std::to_string(n);
+    }
+    Xvfb xvfb;
+    if (number.empty() || !xvfb.start({":" + number, "-nolisten", "local"}))
+        GTEST_SKIP() << "Xvfb did not start";
+    const std::string file = "/tmp/.X11-unix/X" + number;
+    sockets = slurp("/proc/net/unix");
+    ASSERT_NE(sockets.find(" " + file + "\n"), std::string::npos) << "the server listens on its file socket";
+    ASSERT_EQ(sockets.find(" @" + file + "\n"), std::string::npos) << "and not in the abstract namespace";
+    const std::string config = qt_test::fresh_dir("config");
+    Env env = private_env(config, runtime_dir());
+    env["DISPLAY"] = xvfb.display;
+    env["QT_QPA_PLATFORM"] = std::nullopt;
+    env["WAYLAND_DISPLAY"] = std::nullopt;
+    Child c = spawn({KAVSH_PROGRAM}, env);
+    ASSERT_GT(c.pid, 0);
+    const bool shown = !kavsh_window(xvfb.display).empty();
+    kill(c.pid, SIGTERM);
+    const int status = wait_for(c.pid, std::chrono::seconds(20));
+    const std::string err = read_all(c.err);
+    EXPECT_TRUE(shown) << "the window did not appear: " << err;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+}
+
 TEST(RealDisplay, SecondStartHandsItsNameToTheRunningWindowOnX)
 {
     if (!on_path("Xvfb") || !on_path("xdotool"))
@@ -596,6 +640,85 @@ TEST(RealDisplay, SecondStartHandsItsNameToTheRunningWindowOnWayland)
     });
 }
 
+// A second start's activation token is put into the environment for the window's activation
+// only: where the compositor offers no activation (weston's headless backend), Qt leaves it
+// there, and every program started later would inherit it. Run on Wayland, this test shows a
+// window and activates it with a token; elsewhere it runs itself again under a compositor.
+TEST(RealDisplay, AnActivationTokenIsUsedOnceAndLeavesTheEnvironment)
+{
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        unsetenv("XDG_ACTIVATION_TOKEN");
+        QWidget w;
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        kavsh_qt::activate_with_token(&w, "kavsh-test-token_TIME0");
+        QTest::qWait(50);
+        EXPECT_EQ(getenv("XDG_ACTIVATION_TOKEN"), nullptr) << "the token stayed for later programs";
+        std::fprintf(stderr, "activated on %s\n", qPrintable(QGuiApplication::platformName()));
+        return;
+    }
+    if (!on_path("weston"))
+        GTEST_SKIP() << "needs weston for a headless Wayland compositor";
+    const std::string runtime = runtime_dir();
+    Weston weston;
+    if (!weston.start(runtime))
+        GTEST_SKIP() << "weston's headless backend did not start";
+    Env env{{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", runtime + "/" + weston.socket}, {"DISPLAY", std::nullopt}};
+    Child c = spawn({"/proc/self/exe", "--gtest_filter=RealDisplay.AnActivationTokenIsUsedOnceAndLeavesTheEnvironment"}, env);
+    ASSERT_GT(c.pid, 0);
+    const int status = wait_for(c.pid, std::chrono::seconds(30));
+    const std::string err = read_all(c.err);
+    EXPECT_NE(err.find("activated on wayland"), std::string::npos) << "the test did not run on Wayland: " << err;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+}
+
+class WaylandPlatform : public ::testing::TestWithParam<const char *> {};
+
+// Every wayland* platform of Qt's is checked against the compositor, not taken as one that needs
+// no display: with a compositor running, kavsh's window opens on each.
+TEST_P(WaylandPlatform, OpensOnARunningCompositor)
+{
+    if (!on_path("weston"))
+        GTEST_SKIP() << "needs weston for a headless Wayland compositor";
+    const std::string runtime = runtime_dir();
+    Weston weston;
+    if (!weston.start(runtime))
+        GTEST_SKIP() << "weston's headless backend did not start";
+    Env env = private_env(qt_test::fresh_dir("config"), runtime);
+    env["DISPLAY"] = std::nullopt;
+    env["QT_QPA_PLATFORM"] = GetParam();
+    env["WAYLAND_DISPLAY"] = weston.socket;
+    Child c = spawn({KAVSH_PROGRAM}, env);
+    ASSERT_GT(c.pid, 0);
+    // The lock is taken just before the window opens; a refused display ends kavsh before it.
+    int status = 0;
+    bool locked = false, ended = false;
+    for (int i = 0; i < 2000 && !locked && !ended; ++i) {
+        locked = access((runtime + "/kavsh.lock").c_str(), F_OK) == 0;
+        ended = waitpid(c.pid, &status, WNOHANG) == c.pid;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the window's moment
+        ended = waitpid(c.pid, &status, WNOHANG) == c.pid;
+    }
+    if (!ended) {
+        kill(c.pid, SIGTERM);
+        status = wait_for(c.pid, std::chrono::seconds(20));
+    }
+    const std::string err = read_all(c.err);
+    EXPECT_TRUE(locked) << err;
+    EXPECT_FALSE(ended) << "kavsh ended by itself: " << err;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, WaylandPlatform, ::testing::Values("wayland", "wayland-egl"),
+                         [](const auto &info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
 // An X client that only holds a slot: connected to display's file socket, its setup accepted.
 int hold_x_slot(const std::string &display)
 {
@@ -622,7 +745,7 @@ TEST(RealDisplay, AnXServerWithOneSlotLeftGivesOneLine)
     if (!on_path("Xvfb"))
         GTEST_SKIP() << "needs Xvfb";
     Xvfb xvfb;
-    if (!xvfb.start("64"))
+    if (!xvfb.start({"-maxclients", "64"}))
         GTEST_SKIP() << "Xvfb did not start";
     std::vector<int> held;
     for (int fd; held.size() < 200 && (fd = hold_x_slot(xvfb.display)) >= 0;)
@@ -697,6 +820,39 @@ TEST(RealDisplay, NoSessionBusIsStartedWhereThereIsNone)
     ASSERT_TRUE(shown) << err;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
     EXPECT_TRUE(left.empty()) << "left running: " << testing::PrintToString(left);
+}
+
+// A session bus that takes connections and never answers (Qt would wait on it for good while
+// it starts): the window appears within seconds, and one line says the bus was not answering.
+TEST(RealDisplay, ASilentSessionBusDoesNotHoldTheWindow)
+{
+    if (!on_path("Xvfb") || !on_path("xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    Xvfb xvfb;
+    if (!xvfb.start())
+        GTEST_SKIP() << "Xvfb did not start";
+    const std::string bus = qt_test::fresh_dir("bus") + "/bus";
+    const int silent = make_socket(bus, true);
+    ASSERT_GE(silent, 0);
+    Env env = private_env(qt_test::fresh_dir("config"), runtime_dir());
+    env["DISPLAY"] = xvfb.display;
+    env["QT_QPA_PLATFORM"] = std::nullopt;
+    env["WAYLAND_DISPLAY"] = std::nullopt;
+    env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + bus;
+    const auto start = std::chrono::steady_clock::now();
+    Child c = spawn({KAVSH_PROGRAM}, env);
+    ASSERT_GT(c.pid, 0);
+    const bool shown = !kavsh_window(xvfb.display).empty();
+    const auto took = std::chrono::steady_clock::now() - start;
+    kill(c.pid, SIGTERM);
+    const int status = wait_for(c.pid, std::chrono::seconds(20));
+    const std::string err = read_all(c.err);
+    close(silent);
+    ASSERT_TRUE(shown) << "the window did not appear: " << err;
+    EXPECT_LT(took, std::chrono::seconds(8)) << err;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+    EXPECT_NE(err.find("kavsh: the session bus (unix:path=" + bus + ") is not answering"), std::string::npos) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
 }
 
 // The X server dies under the running window: the session end saves, then one line and exit 1.

@@ -2,6 +2,7 @@
 // hostile output shown as text.
 #include "harness.h"
 
+#include "platform/kavsh.h"
 #include "platform/loader/loader.h"
 #include "platform/loader/queue.h"
 #include "platform/qt/registry.h"
@@ -384,6 +385,63 @@ TEST(RunsWindow, NamesThatAreNoUtf8ShowAsTheMainWindowShowsThem)
         const QString shown = w->findChild<QPlainTextEdit *>("kavsh-run-details")->toPlainText();
         EXPECT_TRUE(shown.contains(QString::fromUtf8("Command line: /bin/sh -c \"exit 0\" café€.k\n")))
             << shown.toStdString();
+        w->close();
+    });
+}
+
+// A chain is one entry with its steps below it in start order. While the runs stay the same
+// (a step still running) the rows are updated in place, so the row a person selected stays;
+// a new run rebuilds the list, and the selected step stays selected.
+TEST(RunsWindow, AChainIsOneEntryWithItsStepsAndTheSelectionStays)
+{
+    StateHome state;
+    qt_test::run_kavsh([] {
+        QWidget *dlg = dialog_window();
+        ASSERT_NE(dlg, nullptr);
+        const DWORD chain = BeginRunChain("doc.k");
+        SetRunChain(chain, 1);
+        ASSERT_GE(WinExec("/bin/sh -c \"exit 0\" doc.tex", SW_SHOW), 32u);
+        ASSERT_EQ(loader_wait_started(5000), 1);
+        const DWORD first = GetLastRun();
+        SetRunChain(chain, 2);
+        ASSERT_GE(WinExec("/bin/sleep 2", SW_SHOW), 32u);
+        SetChainNote(chain, "chain doc.k: step 2 of 2 (destination program) running", FALSE, FALSE);
+        qt_test::click(dlg->findChild<QPushButton *>("kavsh-status-runs"));
+        QWidget *w = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (w = runs_window()) != nullptr; }, 5000));
+        auto *list = w->findChild<QTreeWidget *>("kavsh-runs-list");
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->topLevelItemCount(), 1);
+        QTreeWidgetItem *entry = list->topLevelItem(0);
+        EXPECT_EQ(entry->text(1), "Chain");
+        EXPECT_EQ(entry->text(2), "doc.k");
+        EXPECT_EQ(entry->text(3), "chain doc.k: step 2 of 2 (destination program) running");
+        ASSERT_EQ(entry->childCount(), 2);
+        EXPECT_EQ(entry->child(0)->text(2), "doc.tex");
+        EXPECT_EQ(entry->child(1)->text(1), "sleep");
+        EXPECT_EQ(list->currentItem(), entry->child(1)) << "the newest run is selected";
+
+        // The first step picked while the second runs: its row stays, the second's time goes on.
+        QTreeWidgetItem *picked = entry->child(0);
+        list->setCurrentItem(picked);
+        QTreeWidgetItem *running = entry->child(1);
+        const QString before = running->text(3);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return running->text(3) != before; }, 3000))
+            << before.toStdString();
+        EXPECT_EQ(list->topLevelItem(0), entry);
+        EXPECT_EQ(list->currentItem(), picked);
+
+        // The chain ends and another run comes: the list is rebuilt, the step stays selected.
+        ASSERT_EQ(loader_wait_started(5000), 1);
+        SetChainNote(chain, "chain doc.k done: 2 of 2 steps ran", FALSE, TRUE);
+        ASSERT_GE(WinExec("/bin/sh -c \"exit 3\" other.k", SW_SHOW), 32u);
+        ASSERT_EQ(loader_wait_started(5000), 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->topLevelItemCount() == 2; }, 5000));
+        EXPECT_EQ(list->topLevelItem(0)->text(2), "other.k");
+        entry = list->topLevelItem(1);
+        EXPECT_EQ(entry->text(3), "chain doc.k done: 2 of 2 steps ran");
+        ASSERT_NE(list->currentItem(), nullptr);
+        EXPECT_EQ(list->currentItem()->data(0, Qt::UserRole).toULongLong(), first);
         w->close();
     });
 }
