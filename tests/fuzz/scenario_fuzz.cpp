@@ -44,6 +44,17 @@ static std::string line_of(const Action &a)
     case Action::Tip: return "tip " + std::to_string(a.id);
     case Action::Wait: return "wait";
     case Action::Key: return std::string("key ") + script::key_word(a.key);
+    case Action::Edit: return "edit " + std::to_string(a.id) + " " + a.text;
+    case Action::Idle: return "idle " + std::to_string(a.ms);
+    case Action::Kill: return "kill";
+    case Action::Chain: return "chain";
+    case Action::Stop: return "stop";
+    case Action::Status: return "status";
+    case Action::Watch: return "watch " + a.style;
+    case Action::Save: return "save " + a.style + " " + a.path + (a.text.empty() ? "" : " " + a.text);
+    case Action::Burst:
+        return "burst " + std::to_string(a.count) + " " + std::to_string(a.ms) + " " + a.path;
+    case Action::Remove: return "remove " + a.path;
     }
     check(!"an action of no known kind");
     return "";
@@ -53,7 +64,8 @@ static bool same(const Action &a, const Action &b)
 {
     return a.kind == b.kind && a.id == b.id && a.text == b.text && a.answer == b.answer &&
            a.pick == b.pick && a.code == b.code && a.x == b.x && a.y == b.y && a.ends == b.ends &&
-           a.menu == b.menu && a.key == b.key;
+           a.menu == b.menu && a.key == b.key && a.ms == b.ms && a.style == b.style &&
+           a.path == b.path && a.count == b.count;
 }
 
 // The lines as the reader sees them: split at LF, one CR before it dropped.
