@@ -37,7 +37,7 @@ static void load_filter(UINT id, char *filter)
 
 // Opens the file dialog as p describes; 1 with the chosen path in f, else 0. A failure of the
 // dialog itself is reported; a cancel is not. The dialog behind is repainted either way.
-static int run_picker(HWND hWnd, const PICKER *p, char *f)
+static int run_picker_into(HWND hWnd, const PICKER *p, char *buffer, int size, char *f, int fsize)
 {
     OPENFILENAME ofn;
     std::memset(&ofn, 0, sizeof ofn);
@@ -50,8 +50,8 @@ static int run_picker(HWND hWnd, const PICKER *p, char *f)
     ofn.lpstrCustomFilter = nullptr;
     ofn.nMaxCustFilter = 0;
     ofn.nFilterIndex = 1;
-    ofn.lpstrFile = cmufile;
-    ofn.nMaxFile = PICK_SIZE;
+    ofn.lpstrFile = buffer;
+    ofn.nMaxFile = static_cast<DWORD>(size);
     ofn.lpstrFileTitle = nullptr;
     ofn.nMaxFileTitle = 0;
     ofn.lpstrInitialDir = nullptr;
@@ -64,11 +64,12 @@ static int run_picker(HWND hWnd, const PICKER *p, char *f)
     ofn.lpfnHook = nullptr;
     ofn.lpTemplateName = nullptr;
 
-    text_copy(cmufile, p->preset);
+    text_copy(buffer, static_cast<std::size_t>(size), p->preset);
     int result = 0;
     if (GetOpenFileName(&ofn)) {
-        text_copy(f, PICK_SIZE, cmufile);
         result = 1;
+        if (f)
+            text_copy(f, static_cast<std::size_t>(fsize), buffer);
     } else {
         DWORD code = CommDlgExtendedError();
         if (code != 0) {
@@ -83,13 +84,44 @@ static int run_picker(HWND hWnd, const PICKER *p, char *f)
     return result;
 }
 
-int select_source_file(HWND hWnd, char *f)
+static int run_picker(HWND hWnd, const PICKER *p, char *f)
 {
+    return run_picker_into(hWnd, p, cmufile, PICK_SIZE, f, PICK_SIZE);
+}
+
+int select_source_files(HWND hWnd, char *list, int size)
+{
+    static char picked[PICK_LIST_SIZE];
     char title[64];
     load_text(IDS_PICK_SOURCE, title, sizeof title);
-    const PICKER p = {IDS_SOURCE_FILTER, title, OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST, "k*",
-                      "*.k*"};
-    return run_picker(hWnd, &p, f);
+    const PICKER p = {IDS_SOURCE_FILTER, title,
+                      OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ALLOWMULTISELECT, "k*", "*.k*"};
+    // Cleared first, so one path is followed by NULs alone, never by an earlier choice's rest.
+    std::memset(picked, 0, sizeof picked);
+    if (!run_picker_into(hWnd, &p, picked, sizeof picked, nullptr, 0))
+        return 0;
+    // One file: its path. Several: the folder, the names, each ended by a NUL, one more NUL.
+    const char *folder = picked;
+    const char *name = folder + std::strlen(folder) + 1;
+    if (*name == '\0')
+        return text_copy(list, static_cast<std::size_t>(size), folder) ? 1 : 0;
+    const std::size_t cap = static_cast<std::size_t>(size);
+    int n = 0;
+    int fits = text_copy(list, cap, "\n");
+    for (; *name; name += std::strlen(name) + 1, ++n) {
+        if (name[0] != '/') {
+            fits = fits && text_append(list, cap, folder);
+            fits = fits && text_append(list, cap, std::strcmp(folder, "/") == 0 ? "" : "/");
+        }
+        fits = fits && text_append(list, cap, name) && text_append(list, cap, "\n");
+    }
+    if (!fits) {
+        char msg[64];
+        load_text(IDS_TOO_MANY_FILES, msg, sizeof msg);
+        alert_warning(hWnd, msg);
+        return 0;
+    }
+    return n;
 }
 
 int select_dest_file(HWND hWnd, char *f)

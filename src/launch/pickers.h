@@ -13,7 +13,11 @@ enum { PICK_SIZE = 2 * NAME_SIZE };
 
 extern char cmufile[PICK_SIZE]; // the dialog's file-name buffer, shared by the pickers
 
-int select_source_file(HWND hWnd, char *f);
+// The source picker, which takes several files: 1 with the one path in list, n > 1 with the n files as
+// a document list (platform/kavsh.h), 0 after a cancel or a failure. list holds size bytes; a
+// choice that does not fit is refused as the dialog's failure.
+enum { PICK_LIST_SIZE = 65536 };
+int select_source_files(HWND hWnd, char *list, int size);
 int select_dest_file(HWND hWnd, char *f);
 int select_program(HWND hWnd, const char *title, char *f);
 

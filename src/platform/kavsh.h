@@ -6,6 +6,7 @@
 //   program loader   WinExecIn, SetRunDestination, IsDestinationBusy, SetFailedStartHint,
 //                    the run's end and stop, the chain of runs                   (loader/)
 //   watching         WatchDocument                                               (os/)
+//   queue            QueueAdd, the document list                                 (loader/)
 //   files            same_file, readable_file, full_name, the crt:: drive and directory
 //                    calls                                                        (os/)
 //   profile files    BeginProfileSave, EndProfileSave                            (profile/)
@@ -73,6 +74,23 @@ BOOL WatchDocument(HWND hwnd, const char *doc);
 // used.
 BOOL BeginProfileSave(const char *file);
 void EndProfileSave(const char *file);
+
+// ---- The queue ------------------------------------------------------------------------------
+// Several documents named at once (a start or a second start with several names, a drop of
+// several files) reach the dialog's WM_OPENDOCUMENT as a document list: a line break, then the
+// names each ended by a line break. A text that does not begin with a line break is one name.
+// WM_QUEUEDOCUMENTS (sent by the headless front end) carries a document list in lParam and in
+// wParam the formats to add each document in (bit i: format 1101 + i; 0: the current format).
+enum { WM_QUEUEDOCUMENTS = 0x0510 };
+
+// What QueueAdd came to.
+enum { QUEUE_ADDED, QUEUE_DEST_TAKEN, QUEUE_FULL };
+// Adds a converter run to the queue: source, the format's name, destination, command line and the
+// folder it starts in (null: kavsh's current folder) as they are now. QUEUE_DEST_TAKEN when a
+// waiting or running item writes the same destination; QUEUE_FULL past QUEUE_CAPACITY items.
+int QueueAdd(const char *source, const char *format, const char *dest, const char *cmdLine,
+             const char *folder);
+enum { QUEUE_CAPACITY = 10000 };
 
 // ---- File identity and readability, on POSIX paths ---------------------------------------------
 // 1 when a and b both name existing files and they are one and the same file (the same device

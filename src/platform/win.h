@@ -179,8 +179,12 @@ enum : UINT { SWP_NOSIZE = 0x1, SWP_NOMOVE = 0x2, SWP_NOZORDER = 0x4, SWP_NOACTI
 enum : UINT { HELP_CONTEXT = 0x1, HELP_QUIT = 0x2, HELP_INDEX = 0x3 };
 enum { WHITE_BRUSH = 0 };
 enum : DWORD {
-    OFN_NOCHANGEDIR = 0x8, OFN_PATHMUSTEXIST = 0x800, OFN_FILEMUSTEXIST = 0x1000,
+    OFN_NOCHANGEDIR = 0x8, OFN_ALLOWMULTISELECT = 0x200, OFN_PATHMUSTEXIST = 0x800,
+    OFN_FILEMUSTEXIST = 0x1000,
 };
+// With OFN_ALLOWMULTISELECT several files may be chosen: lpstrFile then receives the folder and
+// each name (a name outside that folder: its absolute path), each ended by a NUL, and one more
+// NUL; nFileOffset is the first name's offset. One file chosen: its path, as without the flag.
 
 #define RT_DIALOG MAKEINTRESOURCE(5)
 #define IDC_ARROW MAKEINTRESOURCE(32512)
@@ -280,7 +284,8 @@ constexpr DWORD OFN_PROGRAMMUSTEXIST = 0x40000000;
 
 // ---- The program's entry, called by the front end's main --------------------------------------
 // hPrevInstance is non-zero when another kavsh runs on the same profile. lpszCmdLine holds the
-// words after the program's name joined by single blanks, UTF-8 ("" when none).
+// words after the program's name joined by single blanks, UTF-8 ("" when none), or, where they
+// name several documents, their document list (kavsh.h).
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, const char *lpszCmdLine, int cmdShow);
 
 // ---- Window system: the calls kavsh answers itself ---------------------------------------------

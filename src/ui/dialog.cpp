@@ -9,6 +9,7 @@
 #include "launch/pickers.h"
 #include "launch/toolchain.h"
 #include "launch/fields.h"
+#include "launch/queue_add.h"
 #include "platform/kavsh.h"
 #include "ui/language.h"
 #include "ui/startup.h"
@@ -56,7 +57,7 @@ static int take_picked_name(HWND hDlg, char (&field)[NAME_SIZE], const char *fna
 // name is shown as it came (the action that uses it refuses it).
 static void take_cmdline_source(HWND hDlg, const char *text)
 {
-    if (text && text[0]) {
+    if (text && text[0] && !is_document_list(text)) {
         char full[NAME_SIZE];
         SetDlgItemText(hDlg, IDC_SOURCE, full_name(text, nullptr, full, sizeof full) ? full : text);
         take_name_field(hDlg, IDC_SOURCE, fsource);
@@ -64,11 +65,16 @@ static void take_cmdline_source(HWND hDlg, const char *text)
 }
 
 // A name handed over by a second start (made absolute by that start) or dropped onto the
-// window: taken as a start-up name, then the destination follows it.
+// window: taken as a start-up name, then the destination follows it. Several names go into the
+// queue.
 static void open_document(HWND hDlg, const char *text)
 {
     if (!text || !text[0])
         return;
+    if (is_document_list(text)) {
+        queue_documents(hDlg, text, 0);
+        return;
+    }
     take_cmdline_source(hDlg, text);
     follow_source(hDlg, 1);
 }
@@ -131,6 +137,8 @@ static void init_dialog(HWND hDlg)
     dialog_ready = 1;
     SetFocus(GetDlgItem(hDlg, IDC_CONVERT));
     start_watching_asked(hDlg);
+    if (is_document_list(myCmdLine))
+        queue_documents(hDlg, myCmdLine, 0);
 }
 
 static void command(HWND hDlg, int id)
@@ -156,13 +164,18 @@ static void command(HWND hDlg, int id)
             follow_source(hDlg, 0);
         watch_source_changed(hDlg);
         break;
-    case IDC_SOURCE_PICK:
-        fname[0] = '\0';
-        if (select_source_file(hDlg, fname) && take_picked_name(hDlg, fsource, fname)) {
+    case IDC_SOURCE_PICK: {
+        // Several files chosen go into the queue; one is the source, as always.
+        static char picked[PICK_LIST_SIZE];
+        const int n = select_source_files(hDlg, picked, sizeof picked);
+        if (n > 1) {
+            queue_documents(hDlg, picked, 0);
+        } else if (n == 1 && take_picked_name(hDlg, fsource, picked)) {
             SetDlgItemText(hDlg, IDC_SOURCE, fsource);
             adjust_dest(hDlg);
         }
         break;
+    }
     case IDC_DEST:
         take_name_field(hDlg, IDC_DEST, fdest);
         break;
@@ -260,6 +273,10 @@ static BOOL dialog_message(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam
         return 1;
     case WM_OPENDOCUMENT:
         open_document(hDlg, reinterpret_cast<const char *>(lParam));
+        return 1;
+    case WM_QUEUEDOCUMENTS:
+        queue_documents(hDlg, reinterpret_cast<const char *>(lParam),
+                        static_cast<unsigned long>(wParam));
         return 1;
     case WM_TOOLMENU:
         return tool_menu(hDlg, static_cast<int>(wParam), lParam);

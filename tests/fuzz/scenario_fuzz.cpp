@@ -15,13 +15,47 @@
 using script::Action;
 
 
+// Names joined by '|', as the several-name lines write them.
+static std::string names_of(const std::vector<std::string> &words)
+{
+    std::string s;
+    for (const std::string &w : words)
+        s += (s.empty() ? "" : "|") + w;
+    return s;
+}
+
+// The rest of a `queue` line that stands for the action.
+static std::string queue_line_of(const Action &a)
+{
+    const std::string n = std::to_string(a.number);
+    switch (a.verb) {
+    case Action::QueueStart: return "start";
+    case Action::QueueWait: return "wait";
+    case Action::QueueShow: return "show";
+    case Action::QueueStop: return "stop " + (a.number ? n : "all");
+    case Action::QueueRetry: return "retry " + (a.number ? n : "failed");
+    case Action::QueueSkip: return "skip " + n;
+    case Action::QueueRemove: return "remove " + n;
+    case Action::QueueParallel: return "parallel " + n;
+    case Action::QueueAdd: break;
+    }
+    std::string formats;
+    for (int i = 0; i < 17; ++i)
+        if (a.formats & (1ul << i))
+            formats += (formats.empty() ? "" : ",") + std::to_string(1101 + i);
+    return "add " + (formats.empty() ? "current" : formats) + " " + names_of(a.words);
+}
+
 // The line that stands for the action. Lines end in CR LF, so a text that itself ends in CR
 // keeps it when read back (the reader drops one CR before the line end).
 static std::string line_of(const Action &a)
 {
     switch (a.kind) {
-    case Action::Start: return "start " + a.text;
-    case Action::Second: return "second " + a.text;
+    case Action::Start:
+        return a.words.empty() ? "start " + a.text : "start-names " + names_of(a.words);
+    case Action::Second:
+        return a.words.empty() ? "second " + a.text : "second-names " + names_of(a.words);
+    case Action::Queue: return "queue " + queue_line_of(a);
     case Action::Click: return "click " + std::to_string(a.id);
     case Action::Show: return "show " + std::to_string(a.id);
     case Action::Type: return "type " + std::to_string(a.id) + " " + a.text;
@@ -29,6 +63,8 @@ static std::string line_of(const Action &a)
         return std::string("answer ") + (a.answer == IDYES ? "yes" : a.answer == IDNO ? "no"
                                          : a.answer == IDCANCEL ? "cancel" : "ok");
     case Action::Pick:
+        if (!a.words.empty())
+            return "pick-several " + names_of(a.words);
         if (a.pick == Action::PickCancel)
             return "pick cancel";
         if (a.pick == Action::PickError)
@@ -65,7 +101,8 @@ static bool same(const Action &a, const Action &b)
     return a.kind == b.kind && a.id == b.id && a.text == b.text && a.answer == b.answer &&
            a.pick == b.pick && a.code == b.code && a.x == b.x && a.y == b.y && a.ends == b.ends &&
            a.menu == b.menu && a.key == b.key && a.ms == b.ms && a.style == b.style &&
-           a.path == b.path && a.count == b.count;
+           a.path == b.path && a.count == b.count && a.verb == b.verb && a.words == b.words &&
+           a.formats == b.formats && a.number == b.number;
 }
 
 // The lines as the reader sees them: split at LF, one CR before it dropped.

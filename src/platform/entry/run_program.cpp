@@ -4,6 +4,7 @@
 
 #include "platform/entry/flush_policy.h"
 #include "platform/loader/loader.h"
+#include "platform/loader/queue.h"
 #include "platform/os/handover.h"
 #include "platform/os/instance.h"
 #include "platform/os/notices.h"
@@ -12,6 +13,7 @@
 #include "platform/winsys/frontend.h"
 
 #include <climits>
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstring>
 #include <cstdint>
@@ -59,6 +61,23 @@ void say_not_handed_over(const std::string &cmdLine)
     MessageBox(nullptr, (german ? de : en).c_str(), "KAV Shell", MB_ICONEXCLAMATION | MB_OK);
 }
 
+// Several names are a document list (kavsh.h): a line break, then each name and a line break.
+std::string document_list(int argc, char **argv, bool anchor)
+{
+    std::string list = "\n";
+    for (int i = 1; i < argc; ++i)
+        list += (anchor ? anchored(argv[i]) : std::string(argv[i])) + "\n";
+    return list;
+}
+
+// Several words name several documents, unless joined by blanks they name one file: a name with
+// blanks given without quotes is still taken whole.
+bool several_documents(int argc, const std::string &joined)
+{
+    struct stat st;
+    return argc > 2 && ::stat(joined.c_str(), &st) != 0;
+}
+
 } // namespace
 
 void wire_settings_flush(void)
@@ -77,13 +96,13 @@ void wire_settings_flush(void)
 
 int run_program(int argc, char **argv)
 {
-    // The words after the program's name, joined by single blanks ("" when none).
-    std::string cmdLine;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1)
-            cmdLine += ' ';
-        cmdLine += argv[i];
-    }
+    // The words after the program's name joined by single blanks ("" when none), or, where they
+    // are several names, the document list of them.
+    std::string words;
+    for (int i = 1; i < argc; ++i)
+        words += (i > 1 ? " " : "") + std::string(argv[i]);
+    const bool several = several_documents(argc, words);
+    const std::string cmdLine = several ? document_list(argc, argv, false) : words;
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(std::uintptr_t{1});
     wire_settings_flush();
     profile::begin_session(); // the profile's place is fixed from here on
@@ -93,9 +112,9 @@ int run_program(int argc, char **argv)
                              ? nullptr
                              : reinterpret_cast<HINSTANCE>(std::uintptr_t{2});
     if (previous) {
-        const std::string names = anchored(cmdLine);
+        const std::string names = several ? document_list(argc, argv, true) : anchored(cmdLine);
         if (!handover_send(names, handover_launch_token(), kHandoverTimeoutMs)) {
-            say_not_handed_over(names);
+            say_not_handed_over(several ? words : names);
             handover_stop();
             profile::end_session();
             return 1;
@@ -105,6 +124,10 @@ int run_program(int argc, char **argv)
         if (!instance_problem().empty())
             MessageBox(nullptr, instance_problem().c_str(), "KAV Shell",
                        MB_ICONEXCLAMATION | MB_OK);
+        // The queue as the last kavsh left it; one that cannot be read is kept aside and said.
+        queue_load();
+        if (!queue_problem().empty())
+            MessageBox(nullptr, queue_problem().c_str(), "KAV Shell", MB_ICONEXCLAMATION | MB_OK);
     }
     const int code = WinMain(instance, previous, cmdLine.c_str(), SW_SHOW);
     handover_stop();

@@ -2,7 +2,7 @@
 // each front end's program links it (library kavsh_entry), never the platform library itself.
 #pragma once
 
-// Joins argv[1..] with single blanks into the command line, asks the instance check for a
+// Takes argv[1] as the command line (several names: a document list, platform/kavsh.h), asks the instance check for a
 // running kavsh, and answers WinMain's result.
 int run_program(int argc, char **argv);
 

@@ -24,40 +24,6 @@ namespace {
 
 const char RECORD[] = "runs.jsonl";
 
-// Appends s to out as a JSON string. A byte that is no part of UTF-8 becomes the escape of the
-// lone surrogate U+DC80 + (byte - 0x80), "\udce9" for 0xe9, so that the bytes can be had back
-// (Python: json.loads(line)["cwd"].encode("utf-8", "surrogateescape")).
-void json_string(std::string &out, const std::string &s)
-{
-    out += '"';
-    const unsigned char *begin = reinterpret_cast<const unsigned char *>(s.data());
-    const unsigned char *p = begin, *end = begin + s.size();
-    while (p < end) {
-        unsigned char c = *p;
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-            ++p;
-        } else if (c < 0x20 || c == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-            ++p;
-        } else if (std::size_t len = utf8_sequence(s.data(), s.size(), static_cast<std::size_t>(p - begin))) {
-            out.append(reinterpret_cast<const char *>(p), len);
-            p += len;
-        } else {
-            // Any other byte is one that no UTF-8 name holds: written as the lone surrogate
-            // U+DC80 + (byte - 0x80), so a reader can have the name's bytes back.
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\udc%02x", c);
-            out += buf;
-            ++p;
-        }
-    }
-    out += '"';
-}
-
 // ISO 8601 local time with its zone: 2026-12-22T11:05:03+01:00.
 std::string iso_time(std::chrono::system_clock::time_point t)
 {
@@ -188,6 +154,46 @@ long long steady_ms()
 std::atomic<long long> busy_until{0};
 
 } // namespace
+
+void json_string(std::string &out, const std::string &s)
+{
+    out += '"';
+    const unsigned char *begin = reinterpret_cast<const unsigned char *>(s.data());
+    const unsigned char *p = begin, *end = begin + s.size();
+    while (p < end) {
+        unsigned char c = *p;
+        // A run of plain printable ASCII goes in as one piece.
+        const unsigned char *plain = p;
+        while (plain < end && *plain >= 0x20 && *plain < 0x7f && *plain != '"' && *plain != '\\')
+            ++plain;
+        if (plain > p) {
+            out.append(reinterpret_cast<const char *>(p), static_cast<std::size_t>(plain - p));
+            p = plain;
+            continue;
+        }
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+            ++p;
+        } else if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+            ++p;
+        } else if (std::size_t len = utf8_sequence(s.data(), s.size(), static_cast<std::size_t>(p - begin))) {
+            out.append(reinterpret_cast<const char *>(p), len);
+            p += len;
+        } else {
+            // Any other byte is one that no UTF-8 name holds: written as the lone surrogate
+            // U+DC80 + (byte - 0x80), so a reader can have the name's bytes back.
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\udc%02x", c);
+            out += buf;
+            ++p;
+        }
+    }
+    out += '"';
+}
 
 bool run_store_prepare_folder(const std::string &folder)
 {

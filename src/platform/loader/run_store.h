@@ -31,6 +31,10 @@ std::string run_store_folder();
 // user's folder, a folder that is not the user's or cannot be written.
 bool run_store_prepare_folder(const std::string &folder);
 
+// Appends s to out as a JSON string; a byte that is no part of UTF-8 becomes the escape of a lone
+// low surrogate \udcXX holding the byte (read back as that byte).
+void json_string(std::string &out, const std::string &s);
+
 // The run's line of runs.jsonl (without the line break); outputFile "" gives null.
 std::string run_json_line(const RunInfo &run, const std::string &outputFile);
 

@@ -128,8 +128,9 @@ public:
             });
         }
         setAcceptMode(QFileDialog::AcceptOpen);
-        setFileMode(rq.flags & (OFN_FILEMUSTEXIST | OFN_PROGRAMMUSTEXIST) ? QFileDialog::ExistingFile
-                                                                   : QFileDialog::AnyFile);
+        setFileMode(rq.flags & OFN_ALLOWMULTISELECT                     ? QFileDialog::ExistingFiles
+                    : rq.flags & (OFN_FILEMUSTEXIST | OFN_PROGRAMMUSTEXIST) ? QFileDialog::ExistingFile
+                                                                            : QFileDialog::AnyFile);
         setWindowTitle(QString::fromStdString(rq.title));
         setDirectory(rq.initialDir.empty() ? QDir::currentPath() : QString::fromStdString(rq.initialDir));
         for (const FileFilter &f : rq.filters)
@@ -344,7 +345,10 @@ FileChoice qt_file_dialog(const FileRequest &request)
         return FileChoice{FileChoice::Chosen, dialog.chosenBytes(), 0};
     if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return FileChoice{FileChoice::Cancelled, std::string(), 0};
-    return FileChoice{FileChoice::Chosen, dialog.selectedFiles().first().toStdString(), 0};
+    FileChoice choice{FileChoice::Chosen, dialog.selectedFiles().first().toStdString(), 0};
+    for (qsizetype i = 1; i < dialog.selectedFiles().size(); ++i)
+        choice.more.push_back(dialog.selectedFiles().at(i).toStdString());
+    return choice;
 }
 
 QStringList qt_patterns(const std::string &dosPatterns)

@@ -3,10 +3,12 @@
 #include "platform/qt/accessible.h"
 
 #include "platform/loader/loader.h"
+#include "platform/loader/queue.h"
 #include "platform/loader/run_store.h"
 #include "platform/loader/runs.h"
 #include "platform/os/watch.h"
 #include "platform/qt/metrics.h"
+#include "platform/qt/queue_view.h"
 #include "platform/qt/widgets.h"
 #include "resource.h"
 #include "string_table.h"
@@ -44,16 +46,18 @@
 #endif
 
 namespace kavsh_qt {
-namespace {
 
-enum { TICK_MS = 250 };
-const char STATUS_NAME[] = "kavsh-status-line";
-
-// Text id of the string table in German (de) or English.
 QString tr2(bool de, unsigned id)
 {
     return QString::fromUtf8(string_in_language(id, de));
 }
+
+namespace {
+
+// The line looks a few times a second; while the queue runs, often enough that the next item
+// starts within a few milliseconds of the last one's end.
+enum { TICK_MS = 250, QUEUE_TICK_MS = 1 };
+const char STATUS_NAME[] = "kavsh-status-line";
 
 QString base_name(const std::string &path)
 {
@@ -505,12 +509,16 @@ public:
         watch_->setObjectName("kavsh-status-watch");
         watch_->setFocusPolicy(Qt::NoFocus);
         watch_->setCheckable(true);
+        queueButton_ = new SteelButton(this);
+        queueButton_->setObjectName("kavsh-status-queue");
+        queueButton_->setFocusPolicy(Qt::TabFocus);
         auto *layout = new QHBoxLayout(this);
         layout->setContentsMargins(6, 2, 4, 2);
         layout->addWidget(text_, 1);
         layout->addWidget(chain_);
         layout->addWidget(watch_);
         layout->addWidget(button_);
+        layout->addWidget(queueButton_);
         QObject::connect(button_, &QPushButton::clicked, this, [this] { open_runs(); });
         // The chain's button starts it, or stops it while it runs; the keys do the same.
         QObject::connect(chain_, &QPushButton::clicked, this,
@@ -531,6 +539,12 @@ public:
             const WPARAM action = k.action;
             QObject::connect(shortcut, &QShortcut::activated, this, [this, action] { act(action); });
         }
+        QObject::connect(queueButton_, &QPushButton::clicked, this, [this] { open_queue_window(dialog_); });
+        // The queue window from the keyboard, wherever the focus is in the dialog's window.
+        auto *key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_J), window);
+        key->setContext(Qt::WindowShortcut);
+        QObject::connect(key, &QShortcut::activated, this, [this] { open_queue_window(dialog_); });
+        queueItems_ = queue_items().size();
         QObject::connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
         timer_.start(TICK_MS);
         tick();
@@ -538,8 +552,9 @@ public:
 
     ~StatusLine() override
     {
-        // The runs window belongs to the dialog: it goes when the dialog goes.
+        // The runs and queue windows belong to the dialog: they go when the dialog goes.
         delete runs_.data();
+        delete queue_window();
     }
 
     static int height_for(const QWidget *window)
@@ -573,10 +588,14 @@ private:
             return;
         const bool de = ws_ui_german();
         button_->setText(tr2(de, IDS_RUNS_BUTTON));
-        const unsigned long version = runs_version() + watch_version() * 0x10000UL;
-        const bool changed = version != version_;
+        queueButton_->setText(tr2(de, IDS_QUEUE_BUTTON));
+        tick_queue(de);
+        const unsigned long runsVersion = runs_version();
+        const unsigned long version = runsVersion + watch_version() * 0x10000UL;
+        const bool changed = version != version_ || queue_version() != queueVersion_;
         version_ = version;
         const bool relabel = de != german_;
+        queueVersion_ = queue_version();
         if (!changed && !running_ && !relabel)
             return;
         // While a program runs the open runs window follows its time and output, once a second.
@@ -602,6 +621,9 @@ private:
             for (const RunInfo &r : runs)
                 running_ = running_ || r.state == RunState::Running;
             head = run_title(latest) + " — " + state_text(latest, de);
+            if (queue_running())
+                head = tr2(de, IDS_QUEUE_PROGRESS).arg(QString::fromStdString(queue_progress_text(de))) +
+                       head;
             const std::string hint = loader_failed_start_hint();
             if (latest.state == RunState::NotStarted && !hint.empty())
                 tail = " — " + QString::fromStdString(hint);
@@ -614,6 +636,13 @@ private:
                 tip = printable_name(chain->note);
                 red = chain->failed;
             }
+        }
+        // The queue's end stays on the line until the next run starts.
+        if (!queueEnd_.isEmpty() && runsVersion == queueEndVersion_ && !queue_running()) {
+            head = queueEnd_;
+            tail.clear();
+            tip = queueEnd_;
+            red = queueEndFailed_;
         }
         const QString watching = watch_text(w, de);
         if (!watching.isEmpty()) {
@@ -635,8 +664,47 @@ private:
         shownGerman_ = de;
     }
 
+    // Runs the queue on: its ends, its next starts. A run's end becomes one line and, while the
+    // window is in the background, one notification; new items show the queue window.
+    void tick_queue(bool de)
+    {
+        QueueSummary summary;
+        if (queue_tick(&summary)) {
+            const QString text = tr2(de, IDS_QUEUE_END) +
+                                 QString::fromStdString(queue_summary_text(summary, de));
+            queueEnd_ = text;
+            queueEndVersion_ = runs_version();
+            queueEndFailed_ = summary.failed + summary.stopped + summary.interrupted > 0;
+            if (!window()->isActiveWindow()) {
+                QApplication::alert(window());
+                send_notification(tr2(de, IDS_QUEUE_NOTICE),
+                                  QString::fromStdString(queue_summary_text(summary, de)));
+            }
+        }
+        if (queue_items().size() > queueItems_)
+            open_queue_window(dialog_);
+        queueItems_ = queue_items().size();
+        refresh_queue_window();
+        bool busy = queue_running();
+        for (const QueueItem &it : queue_items())
+            busy = busy || it.state == QueueState::Running;
+        const int interval = busy ? QUEUE_TICK_MS : TICK_MS;
+        if (timer_.interval() != interval)
+            timer_.setInterval(interval);
+    }
+
+    // A run of a queue item: the queue's end is told once for all of them.
+    static bool queue_run_of(const RunInfo &r)
+    {
+        for (const QueueItem &it : queue_items())
+            if (it.dest == r.destination)
+                return true;
+        return false;
+    }
+
     // A converter run that failed since the last look, while kavsh's window is not the active
-    // one: the desktop is told (its notification service where there is one).
+    // one: the desktop is told (its notification service where there is one); a queue item's
+    // run is told with the queue's end instead.
     void notify_failures(const std::vector<RunInfo> &runs, bool de)
     {
         std::set<unsigned long> ended;
@@ -645,7 +713,7 @@ private:
                 continue;
             ended.insert(r.id);
             if (ended_.count(r.id) || r.destination.empty() || !failed(r) ||
-                window()->isActiveWindow())
+                window()->isActiveWindow() || queue_run_of(r))
                 continue;
             QApplication::alert(window());
             // Notification servers may read the body as markup: a name's "&" or "<i>" is text.
@@ -692,11 +760,16 @@ private:
     HWND dialog_;
     StatusText *text_;
     QPushButton *button_;
+    QPushButton *queueButton_;
     QPushButton *chain_;
     QPushButton *watch_;
     bool chain_running_ = false;
     unsigned long chainSeen_ = 0; // chains up to this one have been looked at
     QTimer timer_;
+    std::size_t queueItems_ = 0;
+    unsigned long queueVersion_ = 0, queueEndVersion_ = 0;
+    QString queueEnd_;
+    bool queueEndFailed_ = false;
     QPointer<RunsWindow> runs_;
     unsigned long version_ = ~0UL;
     std::set<unsigned long> ended_; // runs seen ended

@@ -40,4 +40,7 @@ QString printable_name(const std::string &bytes);
 // The text with control characters as visible symbols (as printable_output does).
 QString printable(const QString &text);
 
+// The string table's text id (resource.h) in German (de) or English.
+QString tr2(bool de, unsigned id);
+
 } // namespace kavsh_qt

@@ -268,7 +268,15 @@ void DialogWindow::dropEvent(QDropEvent *event)
     if (file.isEmpty())
         return;
     event->acceptProposedAction();
-    ws_hand_over(file.toStdString(), std::string());
+    // Several documents go over as a document list (platform/kavsh.h): into the queue.
+    std::string list = "\n";
+    int count = 0;
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) {
+            list += url.toLocalFile().toStdString() + "\n";
+            ++count;
+        }
+    ws_hand_over(count > 1 ? list : file.toStdString(), std::string());
 }
 
 void DialogWindow::closeEvent(QCloseEvent *event)

@@ -79,6 +79,77 @@ const KeyWord kKeyWords[] = {
     {"space", DialogKey::Space}, {"enter", DialogKey::Enter},       {"escape", DialogKey::Escape},
 };
 
+// Names separated by '|' (none may be empty).
+bool split_names(const std::string &s, std::vector<std::string> &names)
+{
+    names.clear();
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t bar = s.find('|', from);
+        names.push_back(s.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+        if (names.back().empty())
+            return false;
+        if (bar == std::string::npos)
+            return true;
+        from = bar + 1;
+    }
+}
+
+// The rest of a `queue` line; "" when it is well formed, else what is wrong.
+std::string parse_queue(const std::string &rest, Action &a)
+{
+    std::string verb, args;
+    bool hasArgs;
+    split_word(rest, verb, args, hasArgs);
+    a.kind = Action::Queue;
+    const char *const usage = "'queue' takes add FORMATS NAMES, start, stop N|all, skip N, "
+                              "retry N|failed, remove N, parallel N, wait or show";
+    if (verb == "start" || verb == "wait" || verb == "show") {
+        a.verb = verb == "start" ? Action::QueueStart : verb == "wait" ? Action::QueueWait
+                                                                       : Action::QueueShow;
+        return hasArgs ? usage : "";
+    }
+    if (verb == "add") {
+        a.verb = Action::QueueAdd;
+        std::string formats, names;
+        bool hasNames;
+        split_word(args, formats, names, hasNames);
+        if (!hasNames || !split_names(names, a.words))
+            return "'queue add FORMATS A|B|...' needs formats and names";
+        if (formats == "current")
+            return "";
+        std::size_t from = 0;
+        for (;;) {
+            const std::size_t comma = formats.find(',', from);
+            int id;
+            if (!parse_id(formats.substr(from, comma == std::string::npos ? comma : comma - from),
+                          id) || id < 1101 || id > 1117 || (a.formats & (1ul << (id - 1101))))
+                return "'queue add' needs format IDs (fmt_html, 1102, ...) joined by ',' or 'current'";
+            a.formats |= 1ul << (id - 1101);
+            if (comma == std::string::npos)
+                return "";
+            from = comma + 1;
+        }
+    }
+    long n;
+    const struct { const char *word; Action::QueueVerb verb; const char *all; } numbered[] = {
+        {"stop", Action::QueueStop, "all"},       {"skip", Action::QueueSkip, nullptr},
+        {"retry", Action::QueueRetry, "failed"},  {"remove", Action::QueueRemove, nullptr},
+        {"parallel", Action::QueueParallel, nullptr}};
+    for (const auto &v : numbered) {
+        if (verb != v.word)
+            continue;
+        a.verb = v.verb;
+        if (v.all && args == v.all)
+            return "";
+        if (!parse_int(args, 1, 1000000, n))
+            return usage;
+        a.number = static_cast<unsigned long>(n);
+        return "";
+    }
+    return usage;
+}
+
 } // namespace
 
 const char *key_word(int key)
@@ -115,6 +186,14 @@ bool parse_scenario(std::istream &in, std::vector<Action> &actions, std::string 
         if (word == "start" || word == "second") {
             a.kind = word == "start" ? Action::Start : Action::Second;
             a.text = rest;
+        } else if (word == "start-names" || word == "second-names") {
+            a.kind = word == "start-names" ? Action::Start : Action::Second;
+            if (!split_names(rest, a.words) || a.words.size() < 2)
+                return fail("'" + word + " A|B|...' needs two names or more, none empty");
+        } else if (word == "queue") {
+            const std::string wrong = parse_queue(rest, a);
+            if (!wrong.empty())
+                return fail(wrong);
         } else if (word == "click" || word == "show" || word == "tip") {
             a.kind = word == "click" ? Action::Click : word == "show" ? Action::Show : Action::Tip;
             if (!parse_id(rest, a.id))
@@ -154,6 +233,10 @@ bool parse_scenario(std::istream &in, std::vector<Action> &actions, std::string 
                 a.answer = IDOK;
             else
                 return fail("'answer' takes yes, no, cancel or ok");
+        } else if (word == "pick-several") {
+            a.kind = Action::Pick;
+            if (!split_names(rest, a.words) || a.words.size() < 2)
+                return fail("'pick-several A|B|...' needs two names or more, none empty");
         } else if (word == "pick") {
             a.kind = Action::Pick;
             std::string sub, codeText;

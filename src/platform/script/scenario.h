@@ -18,6 +18,15 @@
 //   wait                  wait for every program started so far to end, and print how each ended
 //   key KEY               a person presses KEY in the dialog, with the dialog keyboard handling:
 //                         tab, shift+tab, left, right, up, down, space, enter, escape
+//   pick-several A|B|...  queue the choice of several files for the next file picker
+//   start-names A|B|...   start kavsh with the names A, B, ... as its words (several documents)
+//   second-names A|B|...  a second kavsh starts with those words
+//   queue add FMTS A|B|.. the documents go into the queue in each format of FMTS (format IDs
+//                         joined by ',', or "current")
+//   queue start | queue stop N|all | queue skip N | queue retry N|failed | queue remove N
+//   queue parallel N      the queue's actions on item N (its number from 1, in the order added)
+//   queue wait            run the queue until its run ends; print each item's end and the summary
+//   queue show            print every item and its state, and the progress
 //   chain | stop          the status line's chain action (F5) and its stop (Shift+F5)
 //   watch on|off|chain    watching switched on or off (F6), or whether a save runs the whole
 //                         chain switched (Shift+F6)
@@ -46,8 +55,10 @@ constexpr std::size_t MAX_SCENARIO_SIZE = std::size_t(16) << 20;
 
 struct Action {
     enum Kind { Start, Click, Type, Answer, Pick, Close, Minimize, Restore, Move, EndSession,
-                Second, Show, Menu, Tip, Wait, Key, Edit, Idle, Kill, Chain, Stop, Watch, Save,
-                Burst, Remove, Status } kind;
+                Second, Show, Menu, Tip, Wait, Key, Edit, Idle, Kill, Queue, Chain, Stop, Watch,
+                Save, Burst, Remove, Status } kind;
+    enum QueueVerb { QueueAdd, QueueStart, QueueStop, QueueSkip, QueueRetry, QueueRemove,
+                     QueueParallel, QueueWait, QueueShow } verb = QueueAdd;
     int line = 0;          // in the scenario file, from 1
     int id = 0;            // click, type, show: the control's ID
     std::string text;      // start, type, second: TEXT; pick: PATH
@@ -60,6 +71,10 @@ struct Action {
     bool ends = false;     // endsession
     long menu = 0;         // menu: TOOLMENU_CHOOSE or TOOLMENU_NONE
     std::string source;    // the line as written (for "unused answer ...")
+    std::vector<std::string> words; // start-names, second-names, queue add: the names
+    unsigned long formats = 0;      // queue add: bit i for format 1101 + i; 0: the current one
+    unsigned long number = 0;       // queue stop/skip/retry/remove: the item (0: all, failed);
+                                    // queue parallel: how many at once
     std::string style;     // save: the editor's style; watch: on, off or chain
     std::string path;      // save, burst, remove: the file
     int count = 0;         // burst

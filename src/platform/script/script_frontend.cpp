@@ -5,7 +5,9 @@
 #include "platform/winsys/keyboard.h"
 #include "platform/loader/loader.h"
 #include "platform/os/handover.h"
+#include "platform/loader/queue.h"
 #include "platform/loader/runs.h"
+#include "platform/kavsh.h"
 #include "platform/os/notices.h"
 #include "platform/os/watch.h"
 #include "platform/script/saves.h"
@@ -70,6 +72,7 @@ struct Run {
     std::set<unsigned long> reported; // runs whose end (or start failure) has been accounted for
     bool idling = false;             // an `idle` is under way, until idleUntil
     std::chrono::steady_clock::time_point idleUntil;
+    std::set<unsigned long> itemsReported; // queue items whose end has been printed
     std::set<unsigned long> chainsReported; // chains whose end has been printed
     bool again = false;              // the action is not done: play it again after the messages
     bool repeating = false;          // the action being played is such a repeat
@@ -203,8 +206,9 @@ void queue(const Action &a)
     (a.kind == Action::Answer ? run->answers : run->picks).push_back(&a);
 }
 
-int start_second(const std::string &text)
+int start_second(const Action &a)
 {
+    const std::string &text = a.text;
     // A scenario of one line, in a folder of our own, for a child run of this program.
     char dir[] = "/tmp/kavsh-second-XXXXXX";
     if (!mkdtemp(dir))
@@ -215,7 +219,14 @@ int start_second(const std::string &text)
         rmdir(dir);
         return -1;
     }
-    std::fprintf(f, "start%s%s\n", text.empty() ? "" : " ", text.c_str());
+    if (a.words.empty()) {
+        std::fprintf(f, "start%s%s\n", text.empty() ? "" : " ", text.c_str());
+    } else {
+        std::string names;
+        for (const std::string &w : a.words)
+            names += (names.empty() ? "" : "|") + w;
+        std::fprintf(f, "start-names %s\n", names.c_str());
+    }
     std::fclose(f);
 
     posix_spawn_file_actions_t fa;
@@ -250,6 +261,86 @@ int start_second(const std::string &text)
     unlink(scn.c_str());
     rmdir(dir);
     return code;
+}
+
+// The queue's lines: an item's end, in the list's order, once per run of it.
+void report_items()
+{
+    const bool de = ws_ui_german();
+    for (const QueueItem &it : queue_items()) {
+        if (it.state == QueueState::Waiting || it.state == QueueState::Running ||
+            run->itemsReported.count(it.id))
+            continue;
+        run->itemsReported.insert(it.id);
+        run->line("item " + std::to_string(it.id) + " " + quote(it.source) + " " + it.format +
+                  " -> " + queue_state_text(it, de));
+    }
+}
+
+// `queue wait`: the queue runs until its run ends and no item runs (a minute at most), then each
+// item's end and, when a run ended, the summary are printed.
+void queue_wait()
+{
+    QueueSummary summary;
+    bool ended = false;
+    auto items_running = [] {
+        for (const QueueItem &it : queue_items())
+            if (it.state == QueueState::Running)
+                return true;
+        return false;
+    };
+    for (int waited = 0; waited < 60000 && !ended; waited += 5) {
+        ended = queue_tick(&summary) == 1;
+        if (!ended && !queue_running() && !items_running())
+            break;
+        if (!ended)
+            usleep(5000);
+    }
+    report_items();
+    if (ended)
+        run->line("queue " + quote(queue_summary_text(summary, ws_ui_german())));
+}
+
+void play_queue(const Action &a)
+{
+    int applied = 1;
+    switch (a.verb) {
+    case Action::QueueAdd: {
+        std::string list = "\n";
+        for (const std::string &w : a.words)
+            list += w + "\n";
+        HWND dlg = current_dialog();
+        if (!dlg) {
+            run->fail(a, "there is no dialog");
+            return;
+        }
+        SendMessage(dlg, WM_QUEUEDOCUMENTS, static_cast<WPARAM>(a.formats),
+                    reinterpret_cast<LPARAM>(list.c_str()));
+        return;
+    }
+    case Action::QueueStart: applied = queue_start(); break;
+    case Action::QueueStop: applied = queue_stop(a.number); break;
+    case Action::QueueSkip: applied = queue_skip(a.number); break;
+    case Action::QueueRetry:
+        for (const QueueItem &it : queue_items())
+            if (a.number ? it.id == a.number : it.state == QueueState::Failed)
+                run->itemsReported.erase(it.id);
+        applied = a.number ? queue_retry(a.number) : queue_retry_failed();
+        break;
+    case Action::QueueRemove: applied = queue_remove(a.number); break;
+    case Action::QueueParallel: queue_set_parallel(static_cast<int>(a.number)); break;
+    case Action::QueueWait: queue_wait(); return;
+    case Action::QueueShow: {
+        const bool de = ws_ui_german();
+        for (const QueueItem &it : queue_items())
+            run->line("item " + std::to_string(it.id) + " " + quote(it.source) + " " + it.format +
+                      " " + quote(it.dest) + " " + queue_state_text(it, de));
+        run->line("queue " + quote(queue_progress_text(de)));
+        return;
+    }
+    }
+    if (!applied)
+        run->line("queue: " + a.source.substr(6) + " does not apply");
 }
 
 // Plays one action. Answers false when input is over (the scenario ran out or the session ended).
@@ -307,7 +398,7 @@ bool play(const Action &a)
         }
         break;
     case Action::Second:
-        run->line("second -> " + std::to_string(start_second(a.text)));
+        run->line("second -> " + std::to_string(start_second(a)));
         break;
     case Action::Menu:
         if (HWND c = control(a); c && !ws_tool_command(c, a.menu))
@@ -377,6 +468,9 @@ bool play(const Action &a)
     case Action::Kill:
         std::fflush(nullptr);
         ::kill(::getpid(), SIGKILL);
+        break;
+    case Action::Queue:
+        play_queue(a);
         break;
     case Action::Key: {
         HWND dlg = current_dialog();
@@ -457,6 +551,17 @@ FileChoice file_dialog(const FileRequest &req)
         run->line(head + "error " + std::to_string(a->code));
         return FileChoice{FileChoice::Failed, "", static_cast<DWORD>(a->code)};
     }
+    if (!a->words.empty()) {
+        FileChoice several{FileChoice::Chosen, a->words.front(), 0};
+        std::string shown;
+        for (std::size_t i = 0; i < a->words.size(); ++i) {
+            shown += (i ? "|" : "") + bare(ws_chosen_path(req, a->words[i]));
+            if (i > 0)
+                several.more.push_back(a->words[i]);
+        }
+        run->line(head + shown);
+        return several;
+    }
     std::string path = ws_chosen_path(req, a->text);
     run->line(head + bare(path));
     return FileChoice{FileChoice::Chosen, path, 0};
@@ -523,7 +628,7 @@ int run_scenario(const std::vector<Action> &actions, std::ostream &out, std::ost
                  const std::string &selfPath)
 {
     Run state{actions, out, errors, selfPath, 0, {}, {}, false, false, false, {}, false, {}, {},
-              false, false, {}};
+              {}, false, false, {}};
     run = &state;
     set_frontend(&kScriptFrontEnd);
     loader_set_observer(observe_exec);
@@ -534,10 +639,18 @@ int run_scenario(const std::vector<Action> &actions, std::ostream &out, std::ost
            (actions[state.next].kind == Action::Answer || actions[state.next].kind == Action::Pick))
         queue(actions[state.next++]);
 
-    std::string cmdLine = actions.empty() ? std::string() : actions[0].text;
-    char name[] = "kavsh";
-    char *argv[] = {name, cmdLine.data(), nullptr};
-    int code = run_program(cmdLine.empty() ? 1 : 2, argv);
+    std::vector<std::string> words;
+    if (!actions.empty())
+        words = actions[0].words.empty() ? std::vector<std::string>{actions[0].text}
+                                         : actions[0].words;
+    if (words.size() == 1 && words[0].empty())
+        words.clear();
+    std::string name = "kavsh";
+    std::vector<char *> argv{name.data()};
+    for (std::string &w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    int code = run_program(static_cast<int>(argv.size() - 1), argv.data());
 
     loader_wait_started(WAIT_MS);
     loader_set_observer(nullptr);

@@ -203,6 +203,7 @@ BOOL GetOpenFileName(OPENFILENAME *ofn)
 
     const FrontEnd *fe = ws::frontend();
     std::string path;
+    std::vector<std::string> paths; // every name chosen, made absolute
     for (;;) {
         if (!fe)
             return FALSE;
@@ -213,23 +214,53 @@ BOOL GetOpenFileName(OPENFILENAME *ofn)
         }
         if (choice.kind != FileChoice::Chosen || choice.path.empty())
             return FALSE;
-        path = ws_chosen_path(req, choice.path);
+        paths = {ws_chosen_path(req, choice.path)};
+        if (req.flags & OFN_ALLOWMULTISELECT)
+            for (const std::string &more : choice.more)
+                if (!more.empty())
+                    paths.push_back(ws_chosen_path(req, more));
         // Like a person's dialog, one that insists on an existing file or folder says so and
         // stays open for another choice.
         // In the interface's language, as the box's own buttons are.
         std::string problem;
         const DWORD mustExist = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_PROGRAMMUSTEXIST;
-        if ((req.flags & mustExist) && !is_directory(folder_of(path)))
-            problem = ws_text(IDS_PICK_FOLDER_NOT_FOUND) + folder_of(path);
-        else if ((req.flags & (OFN_FILEMUSTEXIST | OFN_PROGRAMMUSTEXIST)) && !is_file(path))
-            problem = ws_text(IDS_PICK_FILE_NOT_FOUND) + path;
-        else if ((req.flags & OFN_PROGRAMMUSTEXIST) && !is_program(path))
-            problem = ws_text(IDS_PICK_NOT_A_PROGRAM) + path;
+        for (const std::string &p : paths) {
+            if ((req.flags & mustExist) && !is_directory(folder_of(p)))
+                problem = ws_text(IDS_PICK_FOLDER_NOT_FOUND) + folder_of(p);
+            else if ((req.flags & (OFN_FILEMUSTEXIST | OFN_PROGRAMMUSTEXIST)) && !is_file(p))
+                problem = ws_text(IDS_PICK_FILE_NOT_FOUND) + p;
+            else if ((req.flags & OFN_PROGRAMMUSTEXIST) && !is_program(p))
+                problem = ws_text(IDS_PICK_NOT_A_PROGRAM) + p;
+            if (!problem.empty())
+                break;
+        }
         if (problem.empty())
             break;
         MessageBox(req.owner, problem.c_str(), req.title.c_str(), MB_OK | MB_ICONEXCLAMATION);
     }
+    path = paths.front();
 
+    if (paths.size() > 1) {
+        // The folder, then each name, each ended by a NUL, and one more NUL.
+        const std::string folder = folder_of(path);
+        std::string block = folder + '\0';
+        for (const std::string &p : paths) {
+            const bool inside = p.size() > folder.size() + 1 && p.compare(0, folder.size(), folder) == 0 &&
+                                p[folder.size()] == '/' && folder != "/";
+            block += (inside ? p.substr(folder.size() + 1) : p) + '\0';
+        }
+        block += '\0';
+        if (block.size() > ofn->nMaxFile) {
+            lastFileDialogError = kErrorBufferTooSmall;
+            return FALSE;
+        }
+        std::memcpy(ofn->lpstrFile, block.data(), block.size());
+        ofn->nFileOffset = static_cast<WORD>(folder.size() + 1);
+        ofn->nFileExtension = 0;
+        if (!(ofn->Flags & OFN_NOCHANGEDIR))
+            (void)::chdir(folder.c_str());
+        return TRUE;
+    }
     if (path.size() > ofn->nMaxFile - 1) {
         lastFileDialogError = kErrorBufferTooSmall;
         return FALSE;

@@ -65,6 +65,7 @@ struct FileChoice {
     enum Kind { Chosen, Cancelled, Failed } kind;
     std::string path;   // Chosen: the name; a relative one is taken relative to the current dir
     DWORD error;        // Failed: the CommDlgExtendedError code to report
+    std::vector<std::string> more = {}; // Chosen, OFN_ALLOWMULTISELECT: the further names
 };
 
 // The front end, written as one table of entries (all must be set).

@@ -17,7 +17,8 @@ namespace {
 
 // The texts that are the same in both languages, and the launch codes without a reason.
 const std::set<unsigned> same_in_both = {
-    IDS_FORMAT_FRAME, IDS_INFO, IDS_RUNS_STATUS, IDS_SHOWN_EDITOR,
+    IDS_FORMAT_FRAME, IDS_INFO, IDS_RUNS_STATUS, IDS_SHOWN_EDITOR, IDS_QUEUE_START,
+    IDS_QUEUE_FORMAT,
     IDS_WINEXEC_REASON + 1, IDS_WINEXEC_REASON + 4, IDS_WINEXEC_REASON + 7,
     IDS_WINEXEC_REASON + 8, IDS_WINEXEC_REASON + 9,
 };

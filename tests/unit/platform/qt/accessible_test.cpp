@@ -258,16 +258,22 @@ TEST(QtKeyboard, TabAndShiftTabWalkEveryStopAndTheStatusLineAndTheFocusIsDrawnWh
             EXPECT_EQ(GetFocus(), stops[i]) << "stop " << i;
             EXPECT_EQ(QApplication::focusWidget(), kavsh_qt::widget_for(stops[i])) << "stop " << i;
         }
-        // After Exit the status line's Runs button, outside the program's window: the program's
-        // focus stays on Exit; then round to the first stop.
+        // After Exit the status line's Runs and Queue buttons, outside the program's window: the
+        // program's focus stays on Exit; then round to the first stop.
+        QWidget *queue = kavsh_qt::widget_for(dialog())->findChild<QWidget *>("kavsh-status-queue");
+        ASSERT_NE(queue, nullptr);
         press(Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), runs);
         EXPECT_EQ(GetFocus(), stops.back());
         press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), queue);
+        press(Qt::Key_Tab);
         EXPECT_EQ(GetFocus(), stops.front());
         EXPECT_EQ(QApplication::focusWidget(), kavsh_qt::widget_for(stops.front()));
         press(Qt::Key_Backtab, Qt::ShiftModifier);
-        EXPECT_EQ(QApplication::focusWidget(), runs) << "Shift+Tab goes back round the start";
+        EXPECT_EQ(QApplication::focusWidget(), queue) << "Shift+Tab goes back round the start";
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), runs);
         press(Qt::Key_Backtab, Qt::ShiftModifier);
         EXPECT_EQ(GetFocus(), stops.back());
         EXPECT_EQ(QApplication::focusWidget(), kavsh_qt::widget_for(stops.back()));

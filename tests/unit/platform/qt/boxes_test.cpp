@@ -132,7 +132,7 @@ TEST(QtBoxes, SourcePickerShowsItsFiltersAndPresetAndHandsBackTheChoice)
             EXPECT_EQ(fd->windowTitle(), QStringLiteral("Select KAV source file..."));
             EXPECT_EQ(fd->nameFilters().size(), 2);
             EXPECT_EQ(fd->selectedNameFilter(), QStringLiteral("KAV Files (*.k*)"));
-            EXPECT_EQ(fd->fileMode(), QFileDialog::ExistingFile);
+            EXPECT_EQ(fd->fileMode(), QFileDialog::ExistingFiles) << "several may be chosen";
             ASSERT_NE(name_field(fd), nullptr);
             EXPECT_EQ(name_field(fd)->text(), QStringLiteral("*.k*"));
             fd->setDirectory(folder);

@@ -4,6 +4,7 @@
 
 #include "platform/kavsh.h"
 #include "platform/loader/loader.h"
+#include "platform/loader/queue.h"
 #include "platform/qt/registry.h"
 #include "platform/qt/runs_view.h"
 
@@ -248,41 +249,67 @@ public:
     QStringList told;
 };
 
+// A private session bus with the fake notification service on it, for as long as it lives.
+struct PrivateBus {
+    PrivateBus()
+    {
+        if (std::system("command -v dbus-daemon >/dev/null 2>&1") != 0)
+            return;
+        FILE *daemon = popen("dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1", "r");
+        if (!daemon)
+            return;
+        char address[512] = "", pid[32] = "";
+        const bool read = std::fgets(address, sizeof address, daemon) && std::fgets(pid, sizeof pid, daemon);
+        pclose(daemon);
+        if (!read)
+            return;
+        address[std::strcspn(address, "\n")] = '\0';
+        daemonPid = std::atoi(pid);
+        setenv("DBUS_SESSION_BUS_ADDRESS", address, 1);
+        bus = QDBusConnection::connectToBus(QString::fromUtf8(address), "kavsh-test-service");
+        up = bus.isConnected() && bus.registerService("org.freedesktop.Notifications") &&
+             bus.registerVirtualObject("/org/freedesktop/Notifications", &service);
+    }
+    ~PrivateBus()
+    {
+        bus.unregisterService("org.freedesktop.Notifications");
+        QDBusConnection::disconnectFromBus("kavsh-test-service");
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        if (daemonPid > 0)
+            kill(daemonPid, SIGTERM);
+    }
+    FakeNotifications service;
+    QDBusConnection bus{QString()};
+    int daemonPid = 0;
+    bool up = false;
+};
+
+// Makes another window the active one, so kavsh's is in the background.
+void go_to_background(QWidget &other)
+{
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_FALSE(dialog_window()->isActiveWindow());
+}
+
 TEST(Notification, FailedConverterRunWhileTheWindowIsInactive)
 {
-    if (std::system("command -v dbus-daemon >/dev/null 2>&1") != 0)
+    PrivateBus bus;
+    if (!bus.up)
         GTEST_SKIP() << "needs dbus-daemon for a private session bus";
-    FILE *daemon = popen("dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1", "r");
-    ASSERT_NE(daemon, nullptr);
-    char address[512] = "", pid[32] = "";
-    const bool read = std::fgets(address, sizeof address, daemon) && std::fgets(pid, sizeof pid, daemon);
-    pclose(daemon);
-    ASSERT_TRUE(read) << "no private bus";
-    address[std::strcspn(address, "\n")] = '\0';
-    const int daemonPid = std::atoi(pid);
-    setenv("DBUS_SESSION_BUS_ADDRESS", address, 1);
-
-    FakeNotifications service;
-    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromUtf8(address), "kavsh-test-service");
-    ASSERT_TRUE(bus.isConnected());
-    ASSERT_TRUE(bus.registerService("org.freedesktop.Notifications"));
-    ASSERT_TRUE(bus.registerVirtualObject("/org/freedesktop/Notifications", &service));
-
     StateHome state;
     qt_test::run_kavsh([&] {
         QWidget other;
-        other.show();
-        other.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-        ASSERT_FALSE(dialog_window()->isActiveWindow());
+        go_to_background(other);
         // A failing tool is no converter run: nothing is told.
         ASSERT_GE(WinExec("/bin/sh -c \"exit 1\" tool.k", SW_SHOW), 32u);
         ASSERT_TRUE(status_reads(QString::fromUtf8("sh: tool.k — failed: exit code 1")));
         SetRunDestination("manual.htm");
         ASSERT_GE(WinExec("/bin/sh -c \"exit 3\" manual.k", SW_SHOW), 32u);
         SetRunDestination(nullptr);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !service.told.isEmpty(); }, 5000));
-        EXPECT_EQ(service.told,
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !bus.service.told.isEmpty(); }, 5000));
+        EXPECT_EQ(bus.service.told,
                   QStringList{QString::fromUtf8("KAV run failed | sh: manual.k — failed: exit code 3")});
         // A run ended by a signal failed: told, and in the error colour.
         SetRunDestination("killed.htm");
@@ -292,8 +319,8 @@ TEST(Notification, FailedConverterRunWhileTheWindowIsInactive)
         ASSERT_GE(WinExec("/bin/sh -c \"exit 4\" \"a&b <i>.k\"", SW_SHOW), 32u);
         SetRunDestination(nullptr);
         ASSERT_EQ(loader_wait_started(5000), 1);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return service.told.size() >= 3; }, 5000));
-        EXPECT_EQ(service.told.mid(1),
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bus.service.told.size() >= 3; }, 5000));
+        EXPECT_EQ(bus.service.told.mid(1),
                   (QStringList{QString::fromUtf8("KAV run failed | sh: killed.k — failed: signal KILL"),
                                QString::fromUtf8("KAV run failed | sh: a&amp;b &lt;i&gt;.k — failed: exit code 4")}));
         // Later changes of the record tell nothing of the failures already told.
@@ -303,13 +330,37 @@ TEST(Notification, FailedConverterRunWhileTheWindowIsInactive)
         ASSERT_GE(WinExec("/bin/sh -c \"exit 0\" later.k", SW_SHOW), 32u);
         ASSERT_TRUE(QTest::qWaitFor([] { return status_text()->text().startsWith("sh: later.k — finished"); }, 5000));
         QTest::qWait(600);
-        EXPECT_EQ(service.told.size(), 3) << service.told.join('\n').toStdString();
+        EXPECT_EQ(bus.service.told.size(), 3) << bus.service.told.join('\n').toStdString();
     });
-    bus.unregisterService("org.freedesktop.Notifications");
-    QDBusConnection::disconnectFromBus("kavsh-test-service");
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (daemonPid > 0)
-        kill(daemonPid, SIGTERM);
+}
+
+TEST(Notification, AQueueRunEndsWithOneNotificationThatCountsTheFailures)
+{
+    PrivateBus bus;
+    if (!bus.up)
+        GTEST_SKIP() << "needs dbus-daemon for a private session bus";
+    StateHome state;
+    qt_test::run_kavsh([&] {
+        QWidget other;
+        go_to_background(other);
+        const std::string dir = qt_test::fresh_dir("queue-out");
+        const char *const scripts[] = {"exit 0", "exit 3", "kill -KILL $$"};
+        for (int i = 0; i < 3; ++i) {
+            const std::string n = std::to_string(i);
+            ASSERT_EQ(QueueAdd(("d" + n + ".k").c_str(), "ASCII", (dir + "/d" + n + ".txt").c_str(),
+                               ("/bin/sh -c \"" + std::string(scripts[i]) + "\" d" + n + ".k").c_str(),
+                               dir.c_str()),
+                      QUEUE_ADDED);
+        }
+        other.activateWindow(); // the queue window opened for the new items: kavsh stays behind
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        ASSERT_EQ(queue_start(), 1);
+        EXPECT_TRUE(status_reads(QString::fromUtf8("Queue: 1 done, 2 failed")))
+            << status_text()->text().toStdString();
+        QTest::qWait(300); // what else would come, has come
+        EXPECT_EQ(bus.service.told, QStringList{QString::fromUtf8("KAV queue | 1 done, 2 failed")})
+            << "one notification, none for each failed item";
+    });
 }
 #endif
 

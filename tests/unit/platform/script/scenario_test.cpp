@@ -114,6 +114,16 @@ const Bad kBad[] = {
     {"MoveYTooSmall", "start\nmove 0 -32769\n", "line 2: 'move X Y'"},
     {"CloseWithWords", "start\nclose now\n", "line 2: 'close' takes nothing"},
     {"EndSessionValue", "start\nendsession 2\n", "line 2: 'endsession' takes 1 or 0"},
+    {"StartNamesOne", "start-names a.k\n", "line 1: 'start-names A|B|...' needs two"},
+    {"SecondNamesEmpty", "start\nsecond-names a.k||b.k\n", "line 2: 'second-names A|B|...'"},
+    {"PickSeveralOne", "start\npick-several a.k\n", "line 2: 'pick-several A|B|...'"},
+    {"QueueUnknownVerb", "start\nqueue frob\n", "line 2: 'queue' takes"},
+    {"QueueAddNoNames", "start\nqueue add current\n", "line 2: 'queue add FORMATS A|B|...'"},
+    {"QueueAddNoFormat", "start\nqueue add convert a.k\n", "line 2: 'queue add' needs format IDs"},
+    {"QueueAddFormatTwice", "start\nqueue add fmt_html,1102 a.k\n", "line 2: 'queue add' needs format IDs"},
+    {"QueueStopNoItem", "start\nqueue stop\n", "line 2: 'queue' takes"},
+    {"QueueRetryZero", "start\nqueue retry 0\n", "line 2: 'queue' takes"},
+    {"QueueWaitWithWords", "start\nqueue wait now\n", "line 2: 'queue' takes"},
 };
 INSTANTIATE_TEST_SUITE_P(, MalformedScenario, ::testing::ValuesIn(kBad),
                          [](const auto &i) { return std::string(i.param.name); });

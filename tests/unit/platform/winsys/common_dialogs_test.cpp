@@ -246,3 +246,41 @@ TEST_F(FileDialog, DefaultExtensionOnlyWithoutWildcard)
 }
 
 } // namespace
+
+namespace {
+
+// Several files chosen at once: the folder and the names, each ended by a NUL, one more NUL.
+TEST_F(FileDialog, SeveralChosenComeAsTheFolderAndTheirNames)
+{
+    std::ofstream(dir + "/two.k") << "x";
+    ofn.Flags |= OFN_ALLOWMULTISELECT;
+    FileChoice several{FileChoice::Chosen, file, 0};
+    several.more = {dir + "/two.k", "/etc/hostname"};
+    fe.choices.push_back(several);
+    ASSERT_TRUE(GetOpenFileName(&ofn));
+    const std::string expected = dir + '\0' + "doc.k" + '\0' + "two.k" + '\0' + "/etc/hostname" +
+                                 '\0' + '\0';
+    EXPECT_EQ(std::string(buffer, expected.size()), expected);
+    EXPECT_EQ(ofn.nFileOffset, dir.size() + 1);
+
+    // One of them missing: said, and the dialog asked again; without the flag only the first.
+    several.more = {dir + "/gone.k"};
+    fe.choices.push_back(several);
+    fe.choices.push_back(several);
+    ofn.Flags &= ~static_cast<DWORD>(OFN_ALLOWMULTISELECT);
+    ASSERT_TRUE(GetOpenFileName(&ofn));
+    EXPECT_EQ(std::string(buffer), file);
+    ofn.Flags |= OFN_ALLOWMULTISELECT;
+    fe.boxes.clear();
+    ASSERT_FALSE(GetOpenFileName(&ofn)) << "no third choice: cancelled";
+    ASSERT_EQ(fe.boxes.size(), 1u);
+    EXPECT_NE(fe.boxes[0].find("gone.k"), std::string::npos);
+
+    // A choice that does not fit the buffer is the dialog's failure.
+    several.more.assign(40, dir + "/two.k");
+    fe.choices.push_back(several);
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), 0x3003u);
+}
+
+} // namespace

@@ -1,0 +1,413 @@
+// queue.json: the queue's text, its strict reader, and the read and the replace on disk.
+#include "platform/loader/queue_file.h"
+
+#include "platform/loader/run_store.h"
+#include "platform/os/safe_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int LOCK_WAIT_MS = 2000;
+constexpr std::size_t MAX_FILE = 64u << 20; // a queue file is never near this
+
+const char *const STATE_NAMES[] = {"waiting", "running", "done", "failed", "stopped",
+                                   "interrupted"};
+
+// ---- Writing ------------------------------------------------------------------------------------
+
+void key(std::string &out, const char *name)
+{
+    out += '"';
+    out += name;
+    out += "\":";
+}
+
+void number_or_null(std::string &out, long long v, bool present)
+{
+    out += present ? std::to_string(v) : std::string("null");
+}
+
+// ---- Reading: a JSON value, as far as the queue file uses it ------------------------------------
+
+struct Value {
+    enum Kind { Null, Bool, Number, String, Array, Object } kind = Null;
+    double number = 0;
+    bool truth = false;
+    std::string text;
+    std::vector<Value> items;
+    std::map<std::string, Value> members;
+};
+
+struct Parser {
+    const std::string &s;
+    std::size_t i = 0;
+    int depth = 0;
+
+    void blanks()
+    {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\n' || s[i] == '\r' || s[i] == '\t'))
+            ++i;
+    }
+    bool literal(const char *word)
+    {
+        const std::size_t n = std::strlen(word);
+        if (s.compare(i, n, word) != 0)
+            return false;
+        i += n;
+        return true;
+    }
+    static void put_utf8(std::string &out, unsigned long cp)
+    {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xc0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3f));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xe0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (cp & 0x3f));
+        } else {
+            out += static_cast<char>(0xf0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (cp & 0x3f));
+        }
+    }
+    bool hex4(unsigned long &v)
+    {
+        if (i + 4 > s.size())
+            return false;
+        v = 0;
+        for (int k = 0; k < 4; ++k) {
+            const char c = s[i++];
+            v <<= 4;
+            if (c >= '0' && c <= '9') v |= static_cast<unsigned long>(c - '0');
+            else if (c >= 'a' && c <= 'f') v |= static_cast<unsigned long>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F') v |= static_cast<unsigned long>(c - 'A' + 10);
+            else return false;
+        }
+        return true;
+    }
+    bool string(std::string &out)
+    {
+        if (i >= s.size() || s[i] != '"')
+            return false;
+        ++i;
+        while (i < s.size()) {
+            const unsigned char c = static_cast<unsigned char>(s[i++]);
+            if (c == '"')
+                return true;
+            if (c < 0x20)
+                return false;
+            if (c != '\\') {
+                out += static_cast<char>(c);
+                continue;
+            }
+            if (i >= s.size())
+                return false;
+            const char e = s[i++];
+            switch (e) {
+            case '"': case '\\': case '/': out += e; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': {
+                unsigned long cp;
+                if (!hex4(cp))
+                    return false;
+                if (cp >= 0xdc80 && cp <= 0xdcff) { // a byte that is no UTF-8, kept as it was
+                    out += static_cast<char>(cp & 0xff);
+                } else if (cp >= 0xd800 && cp <= 0xdbff) {
+                    unsigned long low;
+                    if (!literal("\\u") || !hex4(low) || low < 0xdc00 || low > 0xdfff)
+                        return false;
+                    put_utf8(out, 0x10000 + ((cp - 0xd800) << 10) + (low - 0xdc00));
+                } else if (cp >= 0xdc00 && cp <= 0xdfff) {
+                    return false;
+                } else {
+                    put_utf8(out, cp);
+                }
+                break;
+            }
+            default: return false;
+            }
+        }
+        return false;
+    }
+    bool value(Value &v)
+    {
+        blanks();
+        if (i >= s.size() || ++depth > 8)
+            return false;
+        bool ok = false;
+        const char c = s[i];
+        if (c == '{') {
+            v.kind = Value::Object;
+            ++i;
+            blanks();
+            ok = i < s.size() && s[i] == '}';
+            if (ok)
+                ++i;
+            while (!ok) {
+                blanks();
+                std::string name;
+                Value member;
+                if (!string(name))
+                    break;
+                blanks();
+                if (i >= s.size() || s[i++] != ':' || !value(member) ||
+                    v.members.count(name))
+                    break;
+                v.members.emplace(std::move(name), std::move(member));
+                blanks();
+                if (i < s.size() && s[i] == ',') {
+                    ++i;
+                    continue;
+                }
+                ok = i < s.size() && s[i] == '}';
+                if (ok)
+                    ++i;
+                break;
+            }
+        } else if (c == '[') {
+            v.kind = Value::Array;
+            ++i;
+            blanks();
+            ok = i < s.size() && s[i] == ']';
+            if (ok)
+                ++i;
+            while (!ok) {
+                Value item;
+                if (!value(item))
+                    break;
+                v.items.push_back(std::move(item));
+                blanks();
+                if (i < s.size() && s[i] == ',') {
+                    ++i;
+                    continue;
+                }
+                ok = i < s.size() && s[i] == ']';
+                if (ok)
+                    ++i;
+                break;
+            }
+        } else if (c == '"') {
+            v.kind = Value::String;
+            ok = string(v.text);
+        } else if (literal("null")) {
+            ok = true;
+        } else if (literal("true") || literal("false")) {
+            v.kind = Value::Bool;
+            v.truth = s[i - 1] == 'e' && s[i - 2] == 'u';
+            ok = true;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            v.kind = Value::Number;
+            const char *start = s.c_str() + i;
+            char *stop = nullptr;
+            v.number = std::strtod(start, &stop);
+            ok = stop != start;
+            i += static_cast<std::size_t>(stop - start);
+        }
+        --depth;
+        return ok;
+    }
+};
+
+const Value *member(const Value &o, const char *name, Value::Kind kind)
+{
+    auto it = o.members.find(name);
+    return it != o.members.end() && it->second.kind == kind ? &it->second : nullptr;
+}
+
+// A whole non-negative number member, or null where nullable; false for anything else.
+bool count_member(const Value &o, const char *name, long long &out, bool nullable)
+{
+    auto it = o.members.find(name);
+    if (it == o.members.end())
+        return false;
+    if (it->second.kind == Value::Null && nullable) {
+        out = 0;
+        return true;
+    }
+    const double d = it->second.number;
+    if (it->second.kind != Value::Number || d < 0 || d > 4e9 || d != static_cast<long long>(d))
+        return false;
+    out = static_cast<long long>(d);
+    return true;
+}
+
+bool item_of(const Value &o, QueueItem &item)
+{
+    if (o.kind != Value::Object)
+        return false;
+    const Value *texts[5] = {member(o, "source", Value::String), member(o, "format", Value::String),
+                             member(o, "dest", Value::String), member(o, "command", Value::String),
+                             member(o, "folder", Value::String)};
+    const Value *state = member(o, "state", Value::String);
+    long long id, exitCode, signal, code, pid;
+    for (const Value *t : texts)
+        if (!t)
+            return false;
+    if (!state || !count_member(o, "id", id, false) || id == 0 ||
+        !count_member(o, "exit", exitCode, true) || !count_member(o, "signal", signal, true) ||
+        !count_member(o, "code", code, true) || !count_member(o, "pid", pid, true))
+        return false;
+    int s = -1;
+    for (int k = 0; k < 6; ++k)
+        if (state->text == STATE_NAMES[k])
+            s = k;
+    if (s < 0)
+        return false;
+    item.id = static_cast<unsigned long>(id);
+    item.source = texts[0]->text;
+    item.format = texts[1]->text;
+    item.dest = texts[2]->text;
+    item.cmdLine = texts[3]->text;
+    item.folder = texts[4]->text;
+    item.state = static_cast<QueueState>(s);
+    item.exitCode = static_cast<int>(exitCode);
+    item.signal = static_cast<int>(signal);
+    item.code = static_cast<UINT>(code);
+    item.pid = static_cast<int>(pid);
+    return true;
+}
+
+} // namespace
+
+std::string queue_json(const QueueFile &q)
+{
+    std::size_t size = 128;
+    for (const QueueItem &it : q.items)
+        size += 200 + it.source.size() + it.dest.size() + it.cmdLine.size() + it.folder.size();
+    std::string out;
+    out.reserve(size);
+    out += "{\"kavsh-queue\":" + std::to_string(QUEUE_FILE_VERSION) +
+                      ",\"parallel\":" + std::to_string(q.parallel) +
+                      ",\"next\":" + std::to_string(q.next) + ",\"items\":[";
+    bool first = true;
+    for (const QueueItem &it : q.items) {
+        out += first ? "\n{" : ",\n{";
+        first = false;
+        key(out, "id");
+        out += std::to_string(it.id);
+        const std::pair<const char *, const std::string *> texts[] = {
+            {"source", &it.source}, {"format", &it.format}, {"dest", &it.dest},
+            {"command", &it.cmdLine}, {"folder", &it.folder}};
+        for (const auto &t : texts) {
+            out += ',';
+            key(out, t.first);
+            json_string(out, *t.second);
+        }
+        out += ',';
+        key(out, "state");
+        out += '"';
+        out += STATE_NAMES[static_cast<int>(it.state)];
+        out += "\",";
+        const bool failed = it.state == QueueState::Failed;
+        key(out, "exit");
+        number_or_null(out, it.exitCode, failed && !it.signal && !it.code);
+        out += ',';
+        key(out, "signal");
+        number_or_null(out, it.signal, failed && it.signal);
+        out += ',';
+        key(out, "code");
+        number_or_null(out, it.code, failed && it.code);
+        out += ',';
+        key(out, "pid");
+        number_or_null(out, it.pid, it.state == QueueState::Running);
+        out += '}';
+    }
+    out += "]}\n";
+    return out;
+}
+
+int queue_parse(const std::string &text, QueueFile &q)
+{
+    Parser p{text};
+    Value root;
+    if (!p.value(root) || root.kind != Value::Object)
+        return 0;
+    p.blanks();
+    if (p.i != text.size())
+        return 0;
+    long long version, parallel, next;
+    const Value *items = member(root, "items", Value::Array);
+    if (!count_member(root, "kavsh-queue", version, false) || version != QUEUE_FILE_VERSION ||
+        !count_member(root, "parallel", parallel, false) ||
+        !count_member(root, "next", next, false) || !items)
+        return 0;
+    QueueFile got;
+    got.parallel = parallel < 1 ? 1 : static_cast<int>(parallel);
+    got.next = static_cast<unsigned long>(next);
+    for (const Value &v : items->items) {
+        QueueItem item;
+        if (!item_of(v, item) || item.id >= got.next)
+            return 0;
+        for (const QueueItem &seen : got.items)
+            if (seen.id == item.id)
+                return 0;
+        got.items.push_back(std::move(item));
+    }
+    q = std::move(got);
+    return 1;
+}
+
+QueueRead queue_read(const std::string &path, QueueFile &q, std::string *aside)
+{
+    {
+        // Temporaries of a writer killed before its rename go now: only the kavsh holding the
+        // instance lock writes the queue, so none appear later but its own, which it removes.
+        LockFile lock;
+        if (lock.take(folder_of(path) + "/queue.lock", LOCK_WAIT_MS, false) == LockTake::held)
+            remove_dead_temporaries(path);
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0 && errno == ENOENT)
+        return QueueRead::none;
+    std::string text;
+    bool readable = false;
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<std::size_t>(st.st_size) <= MAX_FILE) {
+        char buf[65536];
+        ssize_t n;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0 && text.size() <= MAX_FILE)
+            text.append(buf, static_cast<std::size_t>(n));
+        readable = n == 0;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    if (readable && queue_parse(text, q))
+        return QueueRead::read;
+    // Kept aside under a name of its own, never written over: queue.json.unreadable, then
+    // queue.json.unreadable-2, -3, ...
+    std::string target = path + ".unreadable";
+    struct stat seen;
+    for (int k = 2; ::lstat(target.c_str(), &seen) == 0 && k < 1000; ++k)
+        target = path + ".unreadable-" + std::to_string(k);
+    if (::lstat(target.c_str(), &seen) != 0 && ::rename(path.c_str(), target.c_str()) == 0) {
+        if (aside)
+            *aside = target;
+        return QueueRead::kept_aside;
+    }
+    return QueueRead::unusable;
+}
+
+int queue_write(const std::string &path, const QueueFile &q)
+{
+    LockFile lock;
+    if (lock.take(folder_of(path) + "/queue.lock", LOCK_WAIT_MS, false) != LockTake::held)
+        return 0;
+    return replace_file(path, queue_json(q), nullptr, 0600);
+}

@@ -1,0 +1,41 @@
+// The queue on disk: queue.json in the record's folder.
+//
+// One JSON object: {"kavsh-queue":1,"parallel":N,"next":ID,"items":[...]}, each item an object
+// with the keys id, source, format, dest, command, folder, state ("waiting", "running", "done",
+// "failed", "stopped", "interrupted"), exit, signal, code (numbers, or null) and pid. Every
+// write is one atomic replace (os/safe_file.h) under queue.lock beside it, mode 0600, so the file
+// is always one whole queue. A file that cannot be read as a queue of this version is never
+// written over: it is renamed aside (queue.json.unreadable, or
+// queue.json.unreadable-2 and on when that is taken) and the user is told.
+#pragma once
+
+#include "platform/loader/queue.h"
+
+#include <string>
+#include <vector>
+
+constexpr int QUEUE_FILE_VERSION = 1;
+
+struct QueueFile {
+    int parallel = 1;
+    unsigned long next = 1; // the id the next item gets
+    std::vector<QueueItem> items;
+};
+
+// The file's text for q.
+std::string queue_json(const QueueFile &q);
+// Parses text into q: 1 when it is a queue of this version, else 0 (q then unchanged).
+int queue_parse(const std::string &text, QueueFile &q);
+
+// The outcome of reading the queue file.
+enum class QueueRead {
+    none,        // there is none: an empty queue
+    read,        // read into q
+    kept_aside,  // unreadable or of another version: renamed to *aside
+    unusable,    // unreadable and could not be moved aside: it must not be written over
+};
+QueueRead queue_read(const std::string &path, QueueFile &q, std::string *aside);
+
+// Writes q to path (the atomic replace, under the lock beside it). 1 when it is on disk. The
+// temporaries of killed writers are removed by queue_read, once a session.
+int queue_write(const std::string &path, const QueueFile &q);

@@ -1,0 +1,142 @@
+// The queue in the real window: several dropped documents become items, the queue window opens
+// and is worked by the keyboard, and the queue's end is one line on the status line.
+#include "harness.h"
+
+#include "platform/loader/loader.h"
+#include "platform/loader/queue.h"
+#include "platform/qt/registry.h"
+#include "resource.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDropEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+QWidget *dialog_window() { return kavsh_qt::widget_for(qt_test::dialog()); }
+
+QWidget *queue_window()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == "kavsh-queue-window" && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+QLabel *status_text() { return dialog_window()->findChild<QLabel *>("kavsh-status-text"); }
+
+// A converter that fails on bad.k and converts anything else.
+std::string prepare(const std::string &dir)
+{
+    qt_test::write_file(dir + "/kav386", "#!/bin/sh\nfor last; do :; done\n"
+                                         "case $last in *bad.k) exit 3 ;; esac\nexit 0\n", 0755);
+    qt_test::write_file(dir + "/good.k", "text\n");
+    qt_test::write_file(dir + "/bad.k", "text\n");
+    const std::string config = qt_test::fresh_dir("config");
+    qt_test::write_file(config + "/kavsh.ini", "[KAV]\nApp=" + dir + "/kav386\n");
+    return config;
+}
+
+void drop(QWidget *window, const QList<QUrl> &urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    const QPointF at(window->rect().center());
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    QDropEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &event);
+}
+
+TEST(QueueWindow, DroppedDocumentsRunFromTheKeyboardAndTheEndIsOneLine)
+{
+    const std::string state = qt_test::fresh_dir("state");
+    qt_test::EnvScope env("XDG_STATE_HOME", state);
+    const std::string dir = qt_test::fresh_dir("docs");
+    const std::string config = prepare(dir);
+    qt_test::run_kavsh([&] {
+        QWidget *dlg = dialog_window();
+        ASSERT_NE(dlg, nullptr);
+        drop(dlg, {QUrl::fromLocalFile(QString::fromStdString(dir + "/good.k")),
+                   QUrl::fromLocalFile(QString::fromStdString(dir + "/bad.k"))});
+        ASSERT_EQ(queue_items().size(), 2u) << "two documents, two items ";
+        // The window opens by itself for new items.
+        QWidget *w = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (w = queue_window()) != nullptr; }, 5000));
+        auto *list = w->findChild<QTreeWidget *>("kavsh-queue-list");
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->topLevelItemCount(), 2);
+        EXPECT_EQ(list->topLevelItem(0)->text(4), "waiting");
+        EXPECT_EQ(list->accessibleName(), "Queue items");
+        auto *progress = w->findChild<QLabel *>("kavsh-queue-progress");
+        EXPECT_EQ(progress->text(), "0 of 2");
+        EXPECT_EQ(progress->accessibleName(), "Progress: 0 of 2");
+
+        // Start by the keyboard: its mnemonic.
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        QTest::keyClick(w, Qt::Key_S, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([] { return status_text()->text() == "Queue: 1 done, 1 failed"; },
+                                    10000))
+            << status_text()->text().toStdString();
+        EXPECT_EQ(progress->text(), "2 of 2");
+        EXPECT_EQ(list->topLevelItem(1)->text(4), "failed: exit code 3");
+
+        // Retry failed, by Tab and Space: its button is the sixth stop.
+        auto *retryFailed = w->findChild<QPushButton *>("kavsh-queue-retry-failed");
+        ASSERT_TRUE(retryFailed->isEnabled());
+        retryFailed->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(retryFailed, Qt::Key_Space);
+        EXPECT_EQ(list->topLevelItem(1)->text(4), "waiting");
+        EXPECT_FALSE(retryFailed->isEnabled()) << "nothing failed now";
+        // Delete on the list removes the selected waiting item.
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentItem(list->topLevelItem(1));
+        QTest::keyClick(list, Qt::Key_Delete);
+        EXPECT_EQ(queue_items().size(), 1u);
+        // Escape closes the window; Ctrl+J on the dialog's window opens it again.
+        QTest::keyClick(list, Qt::Key_Escape);
+        EXPECT_EQ(queue_window(), nullptr);
+        dlg->activateWindow();
+        QApplication::setActiveWindow(dlg);
+        QTest::keyClick(dlg, Qt::Key_J, Qt::ControlModifier);
+        EXPECT_NE(queue_window(), nullptr);
+
+        // One source in several formats, in one step: the formats checked in the list.
+        ws_edit_replace(GetDlgItem(qt_test::dialog(), IDC_SOURCE), (dir + "/good.k").c_str());
+        qt_test::answer_modal([](QWidget *ask) {
+            auto *formats = ask->findChild<QListWidget *>("kavsh-queue-formats-list");
+            ASSERT_NE(formats, nullptr);
+            ASSERT_EQ(formats->count(), 17);
+            for (int i = 0; i < formats->count(); ++i) {
+                const QString name = formats->item(i)->text();
+                formats->item(i)->setCheckState(name == "HTML" || name == "Manpage" ? Qt::Checked
+                                                                                   : Qt::Unchecked);
+            }
+            ask->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        });
+        auto *add = queue_window()->findChild<QPushButton *>("kavsh-queue-add-formats");
+        ASSERT_TRUE(QTest::qWaitFor([add] { return add->isEnabled(); }, 2000))
+            << "enabled once the dialog has a source";
+        add->click();
+        ASSERT_EQ(queue_items().size(), 3u);
+        EXPECT_EQ(queue_items()[1].format, "HTML");
+        EXPECT_EQ(queue_items()[2].format, "Manpage");
+        EXPECT_EQ(queue_items()[2].dest, dir + "/good.man");
+        loader_wait_started(5000);
+    }, config);
+}
+
+} // namespace
