@@ -7,7 +7,10 @@ set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-add_compile_options(-Wall -Wextra $<$<NOT:$<CONFIG:Debug>>:-Os> -ffunction-sections -fdata-sections)
+# No -fdata-sections here: for PE targets GCC then puts zero-initialised data into .data$NAME
+# sections, so the program's fixed-capacity texts (many KiB each) would be stored in the file
+# instead of costing nothing in .bss.
+add_compile_options(-Wall -Wextra $<$<NOT:$<CONFIG:Debug>>:-Os> -ffunction-sections)
 add_link_options(-static LINKER:--gc-sections $<$<NOT:$<CONFIG:Debug>>:-s>)
 
 # The resource script: kavsh-rcgen is built for and run on the build machine.

@@ -146,6 +146,8 @@ const StringResource kStringResources[] = {
     TEXT2(IDS_QUEUE_DEST_TAKEN, "%s ist schon das Ziel eines wartenden oder laufenden Auftrags",
           "%s is already the destination of a waiting or running item"),
     TEXT2(IDS_QUEUE_FULL, "die Warteschlange ist voll", "the queue is full"),
+    TEXT2(IDS_QUEUE_UNAVAILABLE, "auf diesem System gibt es noch keine Warteschlange",
+          "this system has no queue yet"),
 
     TEXT2(IDS_WINEXEC_REASON + 0, "Zuwenig freier Speicher.", "Not enough free memory."),
     TEXT2(IDS_WINEXEC_REASON + 1, "", ""),

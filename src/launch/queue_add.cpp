@@ -109,6 +109,9 @@ int add_one(HWND hDlg, const char *name, short format, char (&refusals)[REFUSALS
         note_refusal(refusals, name, why);
         return 0;
     }
+    case QUEUE_UNAVAILABLE:
+        note_refusal_text(refusals, name, IDS_QUEUE_UNAVAILABLE);
+        return 0;
     default:
         note_refusal_text(refusals, name, IDS_QUEUE_FULL);
         return 0;

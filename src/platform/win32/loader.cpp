@@ -417,3 +417,10 @@ void SetChainNote(DWORD, const char *, BOOL failed, BOOL ended)
     flash.dwFlags = FLASHW_ALL | FLASHW_TIMERNOFG;
     FlashWindowEx(&flash);
 }
+
+// The queue of several documents lives in the Linux build's loader and its window in the Qt front
+// end; the Windows dialog has neither yet, so the program is told and says so.
+int QueueAdd(const char *, const char *, const char *, const char *, const char *)
+{
+    return QUEUE_UNAVAILABLE;
+}

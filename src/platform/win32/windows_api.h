@@ -33,6 +33,10 @@
 #undef S_TRUE
 #undef S_FALSE
 #undef IDC_HELP
+// Several files chosen at once come back as the folder and the names, each ended by a NUL, only
+// from the Explorer-style dialog: the program's flag asks for that style too.
+#undef OFN_ALLOWMULTISELECT
+#define OFN_ALLOWMULTISELECT (0x00000200 | OFN_EXPLORER)
 #undef GetPrivateProfileString
 #undef WritePrivateProfileString
 #undef WinHelp
