@@ -39,7 +39,19 @@ static int chain_number;        // the current step's number among them, from 1
 static int chain_ran;           // how many of its steps were started
 static short chain_stopping;    // stop_chain was asked
 static char chain_title[NAME_SIZE];
-static char chain_missing[NOTE_SIZE]; // the steps passed over, for the note
+// The steps passed over (their index and file, "" when the format has none), for the note.
+static int missing_count;
+static int missing_index[CHAIN_STEPS], missing_number[CHAIN_STEPS];
+static char missing_file[CHAIN_STEPS][NAME_SIZE];
+// What the chain's latest note says, kept so that it can be said again in the other language.
+static struct {
+    DWORD chain;        // the chain it belongs to; 0: no note yet
+    UINT frame;         // IDS_CHAIN_*
+    int number, count;  // the step's number and the steps (IDS_CHAIN_DONE: the steps that ran)
+    int step;           // the step's index in chain_buttons
+    LPARAM how;         // IDS_CHAIN_STEP_FAILED: how the step ended
+    int failed, ended;
+} last_note;
 
 static short watch_on;          // watching is on
 static short watch_whole;       // a save runs the whole chain, not the converter alone
@@ -71,45 +83,88 @@ static int step_is_set(int index)
     return prg[0] != '\0';
 }
 
-// Sets the chain's note, in the current language, from a frame with the step's number and name.
-static void chain_note(const char *text, int failed, int ended)
+// The note last_note describes, in the current language, with the steps passed over after it.
+static void say_note(char (&note)[NOTE_SIZE])
 {
+    char f[FRAME_SIZE], name[FRAME_SIZE], why[128];
+    const char *fr = frame(last_note.frame, f);
+    switch (last_note.frame) {
+    case IDS_CHAIN_RUNNING:
+        text_format(note, sizeof note, fr, chain_title, last_note.number, last_note.count,
+                    step_name(last_note.step, name));
+        break;
+    case IDS_CHAIN_DONE:
+        text_format(note, sizeof note, fr, chain_title, last_note.number, last_note.count);
+        break;
+    case IDS_CHAIN_STEP_FAILED:
+        GetRunEndText(last_note.how, guilang == 0, why, sizeof why);
+        text_format(note, sizeof note, fr, chain_title, last_note.number,
+                    step_name(last_note.step, name), why);
+        break;
+    default: // IDS_CHAIN_NOT_STARTED, IDS_CHAIN_STOPPED
+        text_format(note, sizeof note, fr, chain_title, last_note.number,
+                    step_name(last_note.step, name));
+        break;
+    }
+    for (int i = 0; i < missing_count; i++) {
+        char line[NOTE_SIZE];
+        const int index = missing_index[i];
+        if (missing_file[i][0] == '\0')
+            text_format(line, sizeof line, frame(IDS_CHAIN_NO_FILE, f), missing_number[i],
+                        step_name(index, name));
+        else
+            text_format(line, sizeof line, frame(IDS_CHAIN_FILE_MISSING, f), missing_number[i],
+                        step_name(index, name), missing_file[i]);
+        text_append(note, line);
+    }
+}
+
+// Sets the chain's note from a frame (IDS_CHAIN_*) and what it names, in the current language.
+static void chain_note(UINT id, int number, int count, int step, LPARAM how, int failed,
+                       int ended)
+{
+    last_note = {chain_id, id, number, count, step, how, failed, ended};
     char note[NOTE_SIZE];
-    text_format(note, sizeof note, "%s%s", text, chain_missing);
+    say_note(note);
     SetChainNote(chain_id, note, failed, ended);
 }
 
-// The chain has come to its end: its last note, and WM_CHAINENDED for whoever follows it.
-static void end_chain(HWND hDlg, WPARAM outcome, const char *text)
+void chain_relabel(void)
 {
-    chain_note(text, outcome == CHAIN_FAILED, 1);
-    const int step = chain_number;
+    if (!last_note.chain)
+        return;
+    char note[NOTE_SIZE];
+    say_note(note);
+    SetChainNote(last_note.chain, note, last_note.failed, last_note.ended);
+}
+
+// The chain has come to its end: its last note, and WM_CHAINENDED for whoever follows it.
+static void end_chain(HWND hDlg, WPARAM outcome, UINT id, int number, int count, int step,
+                      LPARAM how)
+{
+    chain_note(id, number, count, step, how, outcome == CHAIN_FAILED, 1);
+    const int reached = chain_number;
     chain_id = 0;
     chain_run = 0;
     chain_stopping = 0;
-    PostMessage(hDlg, WM_CHAINENDED, outcome, step);
+    PostMessage(hDlg, WM_CHAINENDED, outcome, reached);
 }
 
 // Notes that the step's file is missing (or that the format has none), and goes on.
 static void note_missing(int index, const char *file)
 {
-    char line[NOTE_SIZE], f[FRAME_SIZE], name[FRAME_SIZE];
-    if (file[0] == '\0')
-        text_format(line, sizeof line, frame(IDS_CHAIN_NO_FILE, f),
-                    chain_number, step_name(index, name));
-    else
-        text_format(line, sizeof line, frame(IDS_CHAIN_FILE_MISSING, f),
-                    chain_number, step_name(index, name), file);
-    text_append(chain_missing, line);
+    if (missing_count >= CHAIN_STEPS)
+        return;
+    missing_index[missing_count] = index;
+    missing_number[missing_count] = chain_number;
+    text_copy(missing_file[missing_count], file);
+    missing_count++;
 }
 
 // The note of a running step: "step 2 of 4 (destination program) running".
 static void note_running(int index)
 {
-    char text[NOTE_SIZE], f[FRAME_SIZE], name[FRAME_SIZE];
-    text_format(text, sizeof text, frame(IDS_CHAIN_RUNNING, f),
-                chain_title, chain_number, chain_count, step_name(index, name));
-    chain_note(text, 0, 0);
+    chain_note(IDS_CHAIN_RUNNING, chain_number, chain_count, index, 0, 0, 0);
 }
 
 // Follows the run the step's start made, or ends the chain when nothing reached the loader.
@@ -118,10 +173,7 @@ static void follow_step(HWND hDlg, int index, int reached)
     SetRunChain(0, 0);
     const DWORD run = GetLastRun();
     if (!reached || run == chain_run || !NotifyRunEnd(hDlg, run)) {
-        char text[NOTE_SIZE], f[FRAME_SIZE], name[FRAME_SIZE];
-        text_format(text, sizeof text, frame(IDS_CHAIN_NOT_STARTED, f),
-                    chain_title, chain_number, step_name(index, name));
-        end_chain(hDlg, CHAIN_FAILED, text);
+        end_chain(hDlg, CHAIN_FAILED, IDS_CHAIN_NOT_STARTED, chain_number, 0, index, 0);
         return;
     }
     chain_run = run;
@@ -156,10 +208,7 @@ static void next_step(HWND hDlg, int index)
         follow_step(hDlg, index, carry_out_plan(hDlg, b));
         return;
     }
-    char text[NOTE_SIZE], f[FRAME_SIZE];
-    text_format(text, sizeof text, frame(IDS_CHAIN_DONE, f),
-                chain_title, chain_ran, chain_count);
-    end_chain(hDlg, CHAIN_DONE, text);
+    end_chain(hDlg, CHAIN_DONE, IDS_CHAIN_DONE, chain_ran, chain_count, 0, 0);
 }
 
 // The file name of a path, for the chain's title.
@@ -174,7 +223,7 @@ int start_chain(HWND hDlg, int whole)
     if (chain_id)
         return 0;
     text_copy(chain_title, base_of(fsource));
-    chain_missing[0] = '\0';
+    missing_count = 0;
     chain_last = whole ? CHAIN_STEPS - 1 : 0;
     chain_count = 0;
     for (int i = 0; i <= chain_last; i++)
@@ -207,19 +256,12 @@ static void chain_run_ended(HWND hDlg, DWORD run, LPARAM how)
 {
     if (!chain_id || run != chain_run)
         return;
-    char text[NOTE_SIZE], f[FRAME_SIZE], name[FRAME_SIZE];
     if (chain_stopping) {
-        text_format(text, sizeof text, frame(IDS_CHAIN_STOPPED, f),
-                    chain_title, chain_number, step_name(chain_step, name));
-        end_chain(hDlg, CHAIN_STOPPED, text);
+        end_chain(hDlg, CHAIN_STOPPED, IDS_CHAIN_STOPPED, chain_number, 0, chain_step, 0);
         return;
     }
     if (HIWORD(how) != RUN_END_EXITED || LOWORD(how) != 0) {
-        char why[128];
-        GetRunEndText(how, guilang == 0, why, sizeof why);
-        text_format(text, sizeof text, frame(IDS_CHAIN_STEP_FAILED, f),
-                    chain_title, chain_number, step_name(chain_step, name), why);
-        end_chain(hDlg, CHAIN_FAILED, text);
+        end_chain(hDlg, CHAIN_FAILED, IDS_CHAIN_STEP_FAILED, chain_number, 0, chain_step, how);
         return;
     }
     next_step(hDlg, chain_step + 1);

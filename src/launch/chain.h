@@ -40,5 +40,8 @@ void watch_source_changed(HWND hDlg);
 const char *watch_cmdline_name(const char *cmdline);
 void start_watching_asked(HWND hDlg);
 
+// The interface language changed: the chain's latest note is said again in it.
+void chain_relabel(void);
+
 // The dialog's messages of the chain, watching and the status line's actions: 1 when handled.
 BOOL chain_message(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);

@@ -2,6 +2,7 @@
 
 #include "core/lang.h"
 #include "core/state.h"
+#include "launch/chain.h"
 #include "platform/kavsh.h"
 #include "ui/dialog.h"
 #include "resource.h"
@@ -37,6 +38,8 @@ void adjust_lang(HWND hWnd)
     char hint[256];
     load_text(IDS_HINT_CHOOSE_ANOTHER, hint, sizeof hint);
     SetFailedStartHint(hint);
+    // The chain's note on the status line is the program's text too.
+    chain_relabel();
     UpdateWindow(hWnd);
 }
 

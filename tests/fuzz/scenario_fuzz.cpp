@@ -86,6 +86,7 @@ static std::string line_of(const Action &a)
     case Action::Chain: return "chain";
     case Action::Stop: return "stop";
     case Action::Status: return "status";
+    case Action::Note: return "note";
     case Action::Watch: return "watch " + a.style;
     case Action::Save: return "save " + a.style + " " + a.path + (a.text.empty() ? "" : " " + a.text);
     case Action::Burst:

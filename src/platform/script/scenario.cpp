@@ -283,10 +283,13 @@ bool parse_scenario(std::istream &in, std::vector<Action> &actions, std::string 
             if (!k)
                 return fail("'key' takes tab, shift+tab, left, right, up, down, space, enter or escape");
             a.key = static_cast<int>(k->key);
-        } else if (word == "chain" || word == "stop" || word == "status") {
+        } else if (word == "chain" || word == "stop" || word == "status" || word == "note") {
             if (hasRest)
                 return fail("'" + word + "' takes nothing after it");
-            a.kind = word == "chain" ? Action::Chain : word == "stop" ? Action::Stop : Action::Status;
+            a.kind = word == "chain"  ? Action::Chain
+                   : word == "stop"   ? Action::Stop
+                   : word == "status" ? Action::Status
+                                      : Action::Note;
         } else if (word == "watch") {
             a.kind = Action::Watch;
             if (rest != "on" && rest != "off" && rest != "chain")

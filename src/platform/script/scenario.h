@@ -56,7 +56,7 @@ constexpr std::size_t MAX_SCENARIO_SIZE = std::size_t(16) << 20;
 struct Action {
     enum Kind { Start, Click, Type, Answer, Pick, Close, Minimize, Restore, Move, EndSession,
                 Second, Show, Menu, Tip, Wait, Key, Edit, Idle, Kill, Queue, Chain, Stop, Watch,
-                Save, Burst, Remove, Status } kind;
+                Save, Burst, Remove, Status, Note } kind;
     enum QueueVerb { QueueAdd, QueueStart, QueueStop, QueueSkip, QueueRetry, QueueRemove,
                      QueueParallel, QueueWait, QueueShow } verb = QueueAdd;
     int line = 0;          // in the scenario file, from 1

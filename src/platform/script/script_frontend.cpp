@@ -461,6 +461,12 @@ bool play(const Action &a)
     case Action::Status:
         run->line(watch_line());
         break;
+    case Action::Note: {
+        // The latest chain's note as the status line shows it now (in the current language).
+        const std::vector<ChainInfo> chains = runs_chains();
+        run->line(chains.empty() ? std::string("note none") : "note " + quote(chains.back().note));
+        break;
+    }
     case Action::Idle:
         run->idleUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(a.ms);
         run->idling = true;
