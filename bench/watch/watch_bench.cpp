@@ -141,6 +141,21 @@ void drain(const Entr &e)
     }
 }
 
+// This process's resident memory in KiB (VmRSS), 0 when it cannot be read.
+long resident_kib()
+{
+    std::FILE *f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    long kib = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1)
+            break;
+    std::fclose(f);
+    return kib;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -160,8 +175,8 @@ int main(int argc, char **argv)
     script::save_in_style("plain", doc, "start");
 
     std::printf("save to counted save, %d saves a style (ms; targets: median <= 50, p95 <= 100)\n", saves);
-    std::printf("%-10s %8s %8s %6s %6s | %8s %8s %6s %6s\n", "style", "kavsh", "p95", "runs", "missed",
-                "entr", "p95", "runs", "missed");
+    std::printf("%-10s %8s %8s %6s %6s | %8s %8s %6s %6s   %s\n", "style", "kavsh", "p95", "runs",
+                "missed", "entr", "p95", "runs", "missed", "kavsh's memory over the style's saves");
     const char *const styles[] = {"vim", "gedit", "emacs", "jetbrains", "chunks", "sed", "plain"};
     HWND window = reinterpret_cast<HWND>(0x1);
     for (const char *style : styles) {
@@ -169,6 +184,7 @@ int main(int argc, char **argv)
             continue;
         WatchDocument(window, doc.c_str());
         Entr entr = start_entr(doc);
+        const long rssBefore = resident_kib();
         std::vector<double> kavsh, other;
         int kavshRuns = 0, entrRuns = 0;
         for (int i = 0; i < saves; i++) {
@@ -199,11 +215,13 @@ int main(int argc, char **argv)
             // entr needs a moment after a rename to watch the new file.
             std::this_thread::sleep_for(std::chrono::milliseconds(120));
         }
+        const long rssAfter = resident_kib();
         stop_entr(entr);
         WatchDocument(nullptr, nullptr);
         const Figures kf = figures(kavsh), ef = figures(other);
-        std::printf("%-10s %8.1f %8.1f %6d %6d | %8.1f %8.1f %6d %6d\n", style, kf.median, kf.p95,
-                    kavshRuns, saves - kf.count, ef.median, ef.p95, entrRuns, saves - ef.count);
+        std::printf("%-10s %8.1f %8.1f %6d %6d | %8.1f %8.1f %6d %6d   memory %+ld KiB\n", style,
+                    kf.median, kf.p95, kavshRuns, saves - kf.count, ef.median, ef.p95, entrRuns,
+                    saves - ef.count, rssAfter - rssBefore);
         std::fflush(stdout);
     }
 
