@@ -59,7 +59,7 @@ void BM_Queue(benchmark::State &state)
     state.counters["per_item"] = benchmark::Counter(double(ITEMS) * double(state.iterations()),
                                                     benchmark::Counter::kIsRate |
                                                         benchmark::Counter::kInvert);
-    std::system(("rm -rf '" + folder + "'").c_str());
+    [[maybe_unused]] int removed = std::system(("rm -rf '" + folder + "'").c_str());
 }
 
 // Interleaved: shell, queue, shell, queue.

@@ -257,8 +257,9 @@ BOOL GetOpenFileName(OPENFILENAME *ofn)
         std::memcpy(ofn->lpstrFile, block.data(), block.size());
         ofn->nFileOffset = static_cast<WORD>(folder.size() + 1);
         ofn->nFileExtension = 0;
-        if (!(ofn->Flags & OFN_NOCHANGEDIR))
-            (void)::chdir(folder.c_str());
+        if (!(ofn->Flags & OFN_NOCHANGEDIR)) {
+            [[maybe_unused]] int moved = ::chdir(folder.c_str());
+        }
         return TRUE;
     }
     if (path.size() > ofn->nMaxFile - 1) {

@@ -341,8 +341,8 @@ void play(const TempDir &dir, const std::string &scenario, int killAfterMs)
         ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
         ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
         ::setenv("KAVSH_RECORD", (dir / "record").c_str(), 1);
-        ::freopen("/dev/null", "w", stdout);
-        ::freopen("/dev/null", "w", stderr);
+        [[maybe_unused]] FILE *out = ::freopen("/dev/null", "w", stdout);
+        [[maybe_unused]] FILE *err = ::freopen("/dev/null", "w", stderr);
         ::execl(KAVSH_BINARY_DIR "/kavsh-script", "kavsh-script", (dir / "s.scn").c_str(),
                 static_cast<char *>(nullptr));
         ::_exit(127);
