@@ -302,6 +302,10 @@ const StringResource kStringResources[] = {
     TEXT2(IDS_QUEUE_PROGRESS, "Warteschlange %1 — ", "Queue %1 — "),
     TEXT2(IDS_QUEUE_END, "Warteschlange: ", "Queue: "),
     TEXT2(IDS_QUEUE_NOTICE, "KAV-Warteschlange", "KAV queue"),
+    TEXT2(IDS_QUEUE_SHOW_RUN, "&Lauf zeigen", "S&how run"),
+    TEXT2(IDS_QUEUE_SHOW_RUN_NAME, "Lauf zeigen", "Show run"),
+    TEXT2(IDS_QUEUE_SHOW_RUN_PURPOSE, "Zeigt den letzten Lauf des Auftrags im Fenster der Läufe",
+          "Shows the item's latest run in the runs window"),
 };
 #undef TEXT2
 const std::size_t kStringResourceCount = sizeof kStringResources / sizeof kStringResources[0];

@@ -75,26 +75,28 @@ UINT start_item(const QueueItem &item)
 
 void run_item(QueueItem &item)
 {
+    const unsigned long before = runs_last_id();
     const UINT code = start_item(item);
     item.exitCode = item.signal = 0;
     item.code = 0;
     item.stopping = false;
-    if (code < 32) {
-        item.state = QueueState::Failed;
-        item.code = code;
-        item.pid = 0;
-        item.run = 0;
-        return;
-    }
-    // The newest run of this command line is the one just started.
-    item.state = QueueState::Running;
+    item.pid = 0;
+    item.run = 0;
+    // The newest run of this command line since the start is this item's, started or not.
     const std::vector<RunInfo> runs = runs_snapshot(false);
-    for (auto r = runs.rbegin(); r != runs.rend(); ++r)
+    for (auto r = runs.rbegin(); r != runs.rend() && r->id > before; ++r)
         if (r->cmdLine == item.cmdLine) {
             item.run = r->id;
             item.pid = r->pid;
             break;
         }
+    if (code < 32) {
+        item.state = QueueState::Failed;
+        item.code = code;
+        item.pid = 0;
+        return;
+    }
+    item.state = QueueState::Running;
 }
 
 int running_count()
@@ -169,8 +171,7 @@ int notice_ends()
             it.signal = run->state == RunState::Signalled ? run->signal : 0;
             it.code = run->state == RunState::NotStarted ? run->code : 0;
         }
-        it.pid = 0;
-        it.run = 0;
+        it.pid = 0; // its run stays: the item shows it
         it.stopping = false;
         any = 1;
         changed();

@@ -36,7 +36,7 @@ struct QueueItem {
     int signal = 0;         // Failed: the signal that ended it
     UINT code = 0;          // Failed: the loader's code of a start that failed (< 32), else 0
     int pid = 0;            // Running: its process (and process group)
-    unsigned long run = 0;  // Running: its run in the run record
+    unsigned long run = 0;  // its latest run in the run record since it was added (0: none)
     bool stopping = false;  // Running: Stop was sent
     std::chrono::steady_clock::time_point stopSent;
 };

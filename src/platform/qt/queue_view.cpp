@@ -2,6 +2,7 @@
 
 #include "platform/kavsh.h"
 #include "platform/loader/queue.h"
+#include "platform/loader/runs.h"
 #include "platform/qt/runs_view.h"
 #include "platform/winsys/frontend.h"
 #include "platform/winsys/resources.h"
@@ -75,7 +76,7 @@ public:
         setObjectName("kavsh-queue-window");
         auto *buttons = new QHBoxLayout;
         const char *const names[] = {"start", "stop", "skip", "retry", "remove", "retry-failed",
-                                     "add-formats"};
+                                     "add-formats", "show-run"};
         for (int i = 0; i < BUTTONS; ++i) {
             button_[i] = new QPushButton;
             button_[i]->setObjectName(QString("kavsh-queue-") + names[i]);
@@ -101,6 +102,11 @@ public:
         list_->header()->setStretchLastSection(false);
         list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
         QObject::connect(list_, &QTreeWidget::currentItemChanged, this, [this] { enable(); });
+        // Enter or a double click on an item shows its run, as the Show run button does.
+        QObject::connect(list_, &QTreeWidget::itemActivated, this, [this] {
+            if (button_[SHOW_RUN]->isEnabled())
+                act(SHOW_RUN);
+        });
         progress_ = new QLabel;
         progress_->setObjectName("kavsh-queue-progress");
         progress_->setTextFormat(Qt::PlainText);
@@ -126,9 +132,12 @@ public:
         const unsigned texts[BUTTONS] = {IDS_QUEUE_START,  IDS_QUEUE_STOP,
                                          IDS_QUEUE_SKIP,   IDS_QUEUE_RETRY,
                                          IDS_QUEUE_REMOVE, IDS_QUEUE_RETRY_FAILED,
-                                         IDS_QUEUE_ADD_FORMATS};
+                                         IDS_QUEUE_ADD_FORMATS,  IDS_QUEUE_SHOW_RUN};
         for (int i = 0; i < BUTTONS; ++i)
             button_[i]->setText(tr2(de, texts[i]));
+        button_[SHOW_RUN]->setAccessibleName(tr2(de, IDS_QUEUE_SHOW_RUN_NAME));
+        button_[SHOW_RUN]->setAccessibleDescription(tr2(de, IDS_QUEUE_SHOW_RUN_PURPOSE));
+        button_[SHOW_RUN]->setToolTip(tr2(de, IDS_QUEUE_SHOW_RUN_PURPOSE));
         parallelLabel_->setText(tr2(de, IDS_QUEUE_AT_ONCE));
         parallel_->setAccessibleName(tr2(de, IDS_QUEUE_AT_ONCE_PURPOSE));
         parallel_->setValue(queue_parallel());
@@ -174,7 +183,7 @@ protected:
     }
 
 private:
-    enum { START, STOP, SKIP, RETRY, REMOVE, RETRY_FAILED, ADD_FORMATS, BUTTONS };
+    enum { START, STOP, SKIP, RETRY, REMOVE, RETRY_FAILED, ADD_FORMATS, SHOW_RUN, BUTTONS };
 
     // The dialog's source, in every format checked, as one step of the program's.
     void add_in_formats()
@@ -246,8 +255,23 @@ private:
         case REMOVE: queue_remove(id); break;
         case RETRY_FAILED: queue_retry_failed(); break;
         case ADD_FORMATS: add_in_formats(); break;
+        case SHOW_RUN:
+            if (const QueueItem *it = selected())
+                show_run(dialog_, it->run);
+            return; // the runs window has the focus now; the queue has not changed
         }
         refresh();
+    }
+
+    // 1 when that run (0: none) is still in the run record, so the runs window can show it.
+    static bool in_record(unsigned long run)
+    {
+        if (run == 0)
+            return false;
+        for (const RunInfo &r : runs_snapshot(false))
+            if (r.id == run)
+                return true;
+        return false;
     }
 
     // Each button is enabled where it would act; a button losing the focus hands it to the list.
@@ -268,7 +292,8 @@ private:
             it && s != QueueState::Running,
             failed,
             IsWindow(dialog_) && named_control(dialog_, "IDC_SOURCE") &&
-                !ws_text(named_control(dialog_, "IDC_SOURCE")).empty()};
+                !ws_text(named_control(dialog_, "IDC_SOURCE")).empty(),
+            it && in_record(it->run)};
         for (int i = 0; i < BUTTONS; ++i) {
             if (!on[i] && button_[i]->hasFocus())
                 list_->setFocus(Qt::OtherFocusReason);

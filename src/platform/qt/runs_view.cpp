@@ -9,6 +9,7 @@
 #include "platform/os/watch.h"
 #include "platform/qt/metrics.h"
 #include "platform/qt/queue_view.h"
+#include "platform/qt/registry.h"
 #include "platform/qt/widgets.h"
 #include "resource.h"
 #include "string_table.h"
@@ -306,6 +307,18 @@ public:
         show_selected();
     }
 
+    // Selects that run as if the person had picked it. 0 when it is no longer in the record.
+    int select_run(unsigned long id)
+    {
+        refresh();
+        const auto found = runItems_.find(id);
+        if (found == runItems_.end())
+            return 0;
+        list_->setCurrentItem(found->second);
+        list_->scrollToItem(found->second);
+        return 1;
+    }
+
 private:
     enum { CHAIN_ROLE = Qt::UserRole + 1 }; // a chain's entry: its number
 
@@ -562,6 +575,21 @@ public:
         return QFontMetrics(window->font()).height() + kStatusLinePadding;
     }
 
+    // Shows the runs window (made at the first call), raised and active, at that run when it is
+    // one (0: as it was). 0 when the run is no longer in the record.
+    int open_runs(unsigned long run = 0)
+    {
+        if (!runs_) {
+            runs_ = new RunsWindow(dialog_);
+            runs_->setFont(QApplication::font());
+        }
+        const int found = run ? runs_->select_run(run) : 1;
+        runs_->show();
+        runs_->raise();
+        runs_->activateWindow();
+        return found;
+    }
+
 private:
     void act(WPARAM action)
     {
@@ -569,17 +597,6 @@ private:
             ws_status_action(dialog_, action);
         version_ = ~0UL; // show the outcome at once
         tick();
-    }
-
-    void open_runs()
-    {
-        if (!runs_) {
-            runs_ = new RunsWindow(dialog_);
-            runs_->setFont(QApplication::font());
-        }
-        runs_->show();
-        runs_->raise();
-        runs_->activateWindow();
     }
 
     void tick()
@@ -807,6 +824,15 @@ QString status_line_shown(const QWidget *dialogWindow)
     const auto *text = dynamic_cast<const StatusText *>(
         dialogWindow->findChild<const QLabel *>("kavsh-status-text"));
     return text ? text->shown(text->contentsRect().width()) : QString();
+}
+
+int show_run(HWND dialog, unsigned long run)
+{
+    QWidget *window = widget_for(dialog);
+    auto *line = window ? dynamic_cast<StatusLine *>(window->findChild<QWidget *>(
+                              STATUS_NAME, Qt::FindDirectChildrenOnly))
+                        : nullptr;
+    return line && run ? line->open_runs(run) : 0;
 }
 
 QString printable_output(const std::string &bytes)

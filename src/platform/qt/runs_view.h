@@ -25,6 +25,9 @@ namespace kavsh_qt {
 
 // Adds the status line to the dialog's window (once; later calls do nothing).
 void attach_status_line(QWidget *dialogWindow, HWND dialog);
+// Opens the runs window of the dialog's status line with that run selected. 0 when the dialog
+// has no status line or the run is no longer in the record (the window then opens as it was).
+int show_run(HWND dialog, unsigned long run);
 // The height the status line adds below the template's area of that window (0 when none).
 int status_line_height(const QWidget *dialogWindow);
 // The status line's text as it is drawn now: the whole line, or elided to fit.

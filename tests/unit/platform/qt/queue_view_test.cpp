@@ -139,4 +139,84 @@ TEST(QueueWindow, DroppedDocumentsRunFromTheKeyboardAndTheEndIsOneLine)
     }, config);
 }
 
+QWidget *runs_window()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == "kavsh-runs-window" && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// The run the runs window has selected (0: none or no window).
+unsigned long selected_run()
+{
+    QWidget *w = runs_window();
+    auto *list = w ? w->findChild<QTreeWidget *>("kavsh-runs-list") : nullptr;
+    QTreeWidgetItem *item = list ? list->currentItem() : nullptr;
+    return item ? item->data(0, Qt::UserRole).toULongLong() : 0;
+}
+
+// Show run, Enter and a double click open the runs window at the selected item's own run, not
+// at the newest run.
+TEST(QueueWindow, AnItemShowsItsRunInTheRunsWindow)
+{
+    const std::string state = qt_test::fresh_dir("state");
+    qt_test::EnvScope env("XDG_STATE_HOME", state);
+    const std::string dir = qt_test::fresh_dir("docs");
+    const std::string config = prepare(dir);
+    qt_test::run_kavsh([&] {
+        drop(dialog_window(), {QUrl::fromLocalFile(QString::fromStdString(dir + "/good.k")),
+                               QUrl::fromLocalFile(QString::fromStdString(dir + "/bad.k"))});
+        QWidget *w = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (w = queue_window()) != nullptr; }, 5000));
+        auto *list = w->findChild<QTreeWidget *>("kavsh-queue-list");
+        auto *show = w->findChild<QPushButton *>("kavsh-queue-show-run");
+        ASSERT_NE(show, nullptr);
+        EXPECT_EQ(show->text(), "S&how run");
+        QAccessibleInterface *named = QAccessible::queryAccessibleInterface(show);
+        ASSERT_NE(named, nullptr);
+        EXPECT_EQ(named->text(QAccessible::Name), "Show run");
+        EXPECT_FALSE(show->isEnabled()) << "a waiting item has no run yet";
+
+        w->findChild<QPushButton *>("kavsh-queue-start")->click();
+        ASSERT_TRUE(QTest::qWaitFor([] { return status_text()->text() == "Queue: 1 done, 1 failed"; },
+                                    10000))
+            << status_text()->text().toStdString();
+        const unsigned long good = queue_items()[0].run, bad = queue_items()[1].run;
+        ASSERT_NE(good, 0u);
+        ASSERT_GT(bad, good) << "each item keeps its own run after it ended";
+
+        // The first item's run is the older one: the window must not just show the newest.
+        list->setCurrentItem(list->topLevelItem(0));
+        ASSERT_TRUE(show->isEnabled());
+        show->click();
+        ASSERT_NE(runs_window(), nullptr);
+        EXPECT_EQ(selected_run(), good);
+
+        // Enter on the second item, from the queue window again.
+        runs_window()->close();
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        list->setFocus(Qt::OtherFocusReason);
+        list->setCurrentItem(list->topLevelItem(1));
+        QTest::keyClick(list, Qt::Key_Return);
+        ASSERT_NE(runs_window(), nullptr);
+        EXPECT_EQ(selected_run(), bad);
+
+        // A double click on the first item while the runs window is open moves its selection.
+        const QRect row = list->visualItemRect(list->topLevelItem(0));
+        // A double click as the mouse gives it: a click, then the second press.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        EXPECT_EQ(selected_run(), good);
+
+        // Retry makes it wait again; it still shows the run it had until its next one starts.
+        list->setCurrentItem(list->topLevelItem(1));
+        w->findChild<QPushButton *>("kavsh-queue-retry")->click();
+        EXPECT_EQ(list->topLevelItem(1)->text(4), "waiting");
+        EXPECT_TRUE(show->isEnabled());
+        loader_wait_started(5000);
+    }, config);
+}
+
 } // namespace
