@@ -104,7 +104,7 @@ if(KAVSH_TESTS)
   add_dependencies(kavsh-dialog-driver kavsh-test-step)
   add_test(NAME windows.dialog
     COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/wine-session $<TARGET_FILE:kavsh-dialog-driver>
-      $<TARGET_FILE:kavsh>)
+      $<TARGET_FILE:kavsh> Z:${CMAKE_SOURCE_DIR}/tests/scenarios)
   # No control clipped: kavsh at 96, 120, 144 and 192 DPI, in the dialog's prefix (one at a time).
   add_test(NAME windows.fit
     COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/wine-session $<TARGET_FILE:kavsh-dialog-driver>
