@@ -162,6 +162,14 @@ if(KAVSH_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
     set_tests_properties(windows.unit.${group} PROPERTIES ENVIRONMENT "${wine_env}"
       FIXTURES_REQUIRED wine-unit TIMEOUT 120)
   endforeach()
+  # The profile store's tests that use the profile calls alone (the others work on POSIX files):
+  # the same store over Win32's files.
+  add_executable(test_platform_profile tests/unit/platform/profile/profile_store_saves_test.cpp)
+  target_include_directories(test_platform_profile PRIVATE tests src)
+  target_link_libraries(test_platform_profile PRIVATE kavsh_win32 GTest::gtest_main)
+  add_test(NAME windows.unit.platform_profile COMMAND test_platform_profile)
+  set_tests_properties(windows.unit.platform_profile PROPERTIES ENVIRONMENT "${wine_env}"
+    FIXTURES_REQUIRED wine-unit TIMEOUT 120)
 endif()
 
 # The benchmarks under Wine (bench/windows/run): start to a painted dialog against a minimal
