@@ -1,25 +1,25 @@
-// The profile store: the parse of each profile, the writes not yet on disk, and the flush.
+// The profile store: the parse of each profile, the writes not yet on disk, and the flush. The
+// same code on every system: the files are looked at, read and replaced through
+// profile_files.h.
 //
 //   - A write is checked alone (profile_doc's check_write), then against the file: a file that
 //     exists but cannot be read, is not a regular file, holds a NUL byte, may not be written by
-//     the user or has no owner write bit, or a link that may not be followed, refuses it (0).
+//     the user (or, on POSIX, has no owner write bit), or a link that may not be followed,
+//     refuses it (0).
 //   - The accepted write edits the in-memory document at once and is remembered as pending.
 //   - A flush takes the write lock beside the file, removes leftovers of crashed writers, reads
 //     the file afresh when another program changed it since our read, applies the pending
 //     writes to those bytes (so no update of another writer is lost), and replaces the file
-//     once (profile_disk). A failed flush keeps the writes pending for the next one.
+//     once (files::Flush). A failed flush keeps the writes pending for the next one.
 //
 // Reading: the parse of a file is kept with the file's stamp (device, inode, size, modification
-// and change times with nanoseconds) and reused while a stat() of the name shows the same stamp.
+// and change times) and reused while a look at the name shows the same stamp.
 // Timestamps only advance in clock ticks, so a rewrite of the same size soon after our read can
 // carry the very same stamp; a parse taken within a short window of the file's modification
 // time is therefore "racy" and checked against the file's bytes on its next use, until the
 // window has passed. In a session the file is looked at once per message. A file of which no
-// parse is at hand is read at once, without a stat() first: the read's own fstat() calls give
-// its type and the stamp of the bytes read.
-//
-// The files themselves are looked at, read and replaced through profile_files.h, so this is the
-// same code on every system.
+// parse is at hand is read at once, without a look first: the read itself tells its type and
+// the stamp of the bytes read.
 #include "platform/profile/profile_store.h"
 
 #include "platform/profile/profile_files.h"
@@ -27,7 +27,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
