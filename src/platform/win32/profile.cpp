@@ -94,6 +94,18 @@ std::wstring temporary_of(const std::wstring &path, DWORD process)
     return path + L"." + std::to_wstring(process) + L".tmp";
 }
 
+// True for "NAME.<digits>.tmp", a temporary of a writer of the file NAME.
+bool is_temporary_of(const std::wstring &found, const std::wstring &name)
+{
+    if (found.size() < name.size() + 6 || found.compare(0, name.size(), name) != 0 ||
+        found[name.size()] != L'.' || found.compare(found.size() - 4, 4, L".tmp") != 0)
+        return false;
+    for (std::size_t i = name.size() + 1; i < found.size() - 4; ++i)
+        if (found[i] < L'0' || found[i] > L'9')
+            return false;
+    return true;
+}
+
 // Removes what killed writers left beside path; a live writer's temporary is open without
 // delete sharing, so it stays.
 void remove_leftovers(const std::wstring &path)
@@ -103,8 +115,11 @@ void remove_leftovers(const std::wstring &path)
     if (find == INVALID_HANDLE_VALUE)
         return;
     const std::wstring folder = folder_of(path);
+    const std::size_t slash = path.find_last_of(L"\\/");
+    const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
     do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            is_temporary_of(found.cFileName, name))
             DeleteFileW((folder + L"\\" + found.cFileName).c_str());
     } while (FindNextFileW(find, &found));
     FindClose(find);
