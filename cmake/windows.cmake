@@ -43,7 +43,8 @@ set_source_files_properties(${CMAKE_BINARY_DIR}/kavsh.rc PROPERTIES
 include(cmake/layers.cmake)
 kavsh_root(api platform/win.h platform/kavsh.h platform/utf8.h platform/win32/windows_api.h)
 kavsh_root(program core naming config launch ui)
-kavsh_root(win32 platform/win32 platform/profile/profile_doc.h platform/loader/loader.h)
+kavsh_root(win32 platform/win32 platform/profile/profile_doc.h platform/profile/profile_store.h
+  platform/profile/profile_files.h platform/loader/loader.h)
 # res/ is not under src/: resource.h (the program's names) and string_table.h (the platform's
 # texts) get roots of their own.
 foreach(header resource string_table)
@@ -66,13 +67,19 @@ target_include_directories(kavsh_strings PUBLIC ${CMAKE_BINARY_DIR}/include/stri
   PRIVATE ${KAVSH_ROOT_strings})
 target_link_libraries(kavsh_strings PRIVATE kavsh_api)
 
-# The platform: kavsh's own calls over Win32 and the profile document.
+# The platform: kavsh's own calls over Win32, and the profile store of every system (its document,
+# its store and the profile calls over it; only its file work is Windows' own, in
+# win32/profile.cpp).
 file(GLOB KAVSH_WIN32_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp)
 list(REMOVE_ITEM KAVSH_WIN32_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/win32/main.cpp)
-add_library(kavsh_win32 STATIC ${KAVSH_WIN32_SOURCES} src/platform/profile/profile_doc.cpp)
+set(KAVSH_PORTABLE_PROFILE src/platform/profile/profile_doc.cpp
+  src/platform/profile/profile_store.cpp src/platform/profile/profile.cpp)
+add_library(kavsh_win32 STATIC ${KAVSH_WIN32_SOURCES} ${KAVSH_PORTABLE_PROFILE})
 target_include_directories(kavsh_win32 PUBLIC ${KAVSH_ROOT_win32})
 set_source_files_properties(src/platform/profile/profile_doc.cpp PROPERTIES
   COMPILE_OPTIONS "-include;${CMAKE_SOURCE_DIR}/src/platform/win32/gnu_string.h;-O2")
+set_source_files_properties(src/platform/profile/profile_store.cpp PROPERTIES
+  COMPILE_OPTIONS "-O2")
 target_link_libraries(kavsh_win32 PUBLIC kavsh_api kavsh_strings comdlg32 shell32 gdi32 user32)
 
 # The program, unchanged, linked before the platform that answers its calls.
@@ -97,7 +104,7 @@ if(KAVSH_TESTS)
   add_dependencies(kavsh-dialog-driver kavsh-test-step)
   add_test(NAME windows.dialog
     COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/wine-session $<TARGET_FILE:kavsh-dialog-driver>
-      $<TARGET_FILE:kavsh>)
+      $<TARGET_FILE:kavsh> Z:${CMAKE_SOURCE_DIR}/tests/scenarios)
   # No control clipped: kavsh at 96, 120, 144 and 192 DPI, in the dialog's prefix (one at a time).
   add_test(NAME windows.fit
     COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/wine-session $<TARGET_FILE:kavsh-dialog-driver>
@@ -113,7 +120,11 @@ if(KAVSH_TESTS)
       "kavsh_program core/state.h found" "kavsh_program platform/win32/profile.h missing"
       "kavsh_program platform/win32/dialog.h missing" "kavsh_program string_table.h missing"
       "kavsh_program platform/profile/profile_doc.h missing"
-      "kavsh_win32 platform/win32/profile.h found" "kavsh_win32 core/state.h missing")
+      "kavsh_program platform/profile/profile_store.h missing"
+      "kavsh_win32 platform/win32/profile.h found" "kavsh_win32 core/state.h missing"
+      "kavsh_win32 platform/profile/profile_files.h found"
+      "kavsh_win32 platform/profile/profile_disk.h missing"
+      "kavsh_win32 platform/os/safe_file.h missing")
     string(REPLACE " " ";" rule "${rule}")
     kavsh_layer_check(${rule})
   endforeach()
@@ -151,6 +162,14 @@ if(KAVSH_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
     set_tests_properties(windows.unit.${group} PROPERTIES ENVIRONMENT "${wine_env}"
       FIXTURES_REQUIRED wine-unit TIMEOUT 120)
   endforeach()
+  # The profile store's tests that use the profile calls alone (the others work on POSIX files):
+  # the same store over Win32's files.
+  add_executable(test_platform_profile tests/unit/platform/profile/profile_store_saves_test.cpp)
+  target_include_directories(test_platform_profile PRIVATE tests src)
+  target_link_libraries(test_platform_profile PRIVATE kavsh_win32 GTest::gtest_main)
+  add_test(NAME windows.unit.platform_profile COMMAND test_platform_profile)
+  set_tests_properties(windows.unit.platform_profile PROPERTIES ENVIRONMENT "${wine_env}"
+    FIXTURES_REQUIRED wine-unit TIMEOUT 120)
 endif()
 
 # The benchmarks under Wine (bench/windows/run): start to a painted dialog against a minimal

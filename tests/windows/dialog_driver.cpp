@@ -7,7 +7,13 @@
 // (kavsh-test-step.exe, beside the driver, under two names), one after the other, and with
 // watching on one save of the source starts the converter once.
 //
-//   kavsh-dialog-driver KAVSH.EXE
+// Then it replays the headless scenarios ui_cmdline, ui_radio, ui_second and ui_forget_order, read
+// from their files in SCENARIOS: their script against the real dialog, each "show" against the
+// transcript's line, and the profile kavsh.exe wrote against the one the scenario says the
+// Linux build writes ("=== ini-after"). The only differences allowed are the names' Windows
+// spelling (/d/a.k is C:\d\a.k, $WORK a folder on C:) and CRLF for LF.
+//
+//   kavsh-dialog-driver KAVSH.EXE SCENARIOS
 //   kavsh-dialog-driver --fit KAVSH.EXE DPI...
 //
 // --fit starts kavsh at each DPI in turn (HKCU\Control Panel\Desktop LogPixels, read by each
@@ -21,6 +27,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The control IDs; the program's IDC_HELP is not the cursor of <windows.h>.
 #undef IDC_HELP
@@ -59,13 +67,22 @@ BOOL CALLBACK find_dialog(HWND hwnd, LPARAM param)
     return TRUE;
 }
 
-bool start(Kavsh &k, const std::string &exe, const std::string &args)
+// Starts kavsh with the command line's words args, in folder (null: the driver's own).
+bool launch(Kavsh &k, const std::string &exe, const std::string &args,
+            const char *folder = nullptr)
 {
     std::string line = "\"" + exe + "\" " + args;
     STARTUPINFOA si{};
     si.cb = sizeof si;
-    if (!CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &si, &k.pi))
+    return CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder,
+                          &si, &k.pi);
+}
+
+// Starts kavsh and waits for its dialog.
+bool start(Kavsh &k, const std::string &exe, const std::string &args,
+           const char *folder = nullptr)
+{
+    if (!launch(k, exe, args, folder))
         return false;
     for (int i = 0; i < 200 && !k.dialog; ++i) {
         EnumWindows(find_dialog, reinterpret_cast<LPARAM>(&k));
@@ -390,14 +407,232 @@ void chain_and_watch(const std::string &exe, const std::string &profile)
     expect(wait_end(k, 10000) == 0, "Exit ends kavsh with 0 after the chain");
 }
 
+
+// A scenario file's parts: the script's lines, and each "=== NAME" section's text.
+struct Scenario {
+    std::vector<std::string> script;
+    std::vector<std::pair<std::string, std::string>> sections;
+
+    const std::string *section(const char *name) const
+    {
+        for (const auto &s : sections)
+            if (s.first == name)
+                return &s.second;
+        return nullptr;
+    }
+};
+
+// Reads path's lines (CRLF or LF) into a scenario: comments and blank lines of the script left
+// out, section lines kept as they are.
+bool read_scenario(const std::string &path, Scenario &scn)
+{
+    const std::string bytes = read_all(path);
+    if (bytes.empty())
+        return false;
+    std::string *into = nullptr;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t end = bytes.find('\n', at);
+        if (end == std::string::npos)
+            end = bytes.size();
+        std::string line = bytes.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind("=== ", 0) == 0) {
+            scn.sections.emplace_back(line.substr(4), std::string());
+            into = &scn.sections.back().second;
+        } else if (into) {
+            *into += line + "\n";
+        } else if (!line.empty() && line[0] != '#') {
+            scn.script.push_back(line);
+        }
+    }
+    return true;
+}
+
+// A name of a scenario as kavsh on Windows spells it: $WORK is work, an absolute name is on
+// drive C:, folders are separated by '\'. Anything else stays as it is.
+std::string windows_name(std::string text, const std::string &work)
+{
+    if (text.rfind("$WORK", 0) == 0)
+        text = work + text.substr(5);
+    else if (!text.empty() && text[0] == '/')
+        text = "C:" + text;
+    else
+        return text;
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+}
+
+// A profile's text with the names of its values spelled for Windows and every CRLF an LF.
+std::string windows_profile(const std::string &text, const std::string &work)
+{
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::size_t eq = line[0] == '[' ? std::string::npos : line.find('=');
+        if (eq != std::string::npos)
+            line = line.substr(0, eq + 1) + windows_name(line.substr(eq + 1), work);
+        out += line;
+        if (end < text.size())
+            out += '\n';
+        at = end + 1;
+    }
+    return out;
+}
+
+std::string lf_only(const std::string &text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            out += text[i];
+    return out;
+}
+
+// The control a scenario names: a number, or one of the short names these scenarios use.
+int control_id(const std::string &name)
+{
+    static const struct {
+        const char *name;
+        int id;
+    } names[] = {{"source", IDC_SOURCE}, {"dest", IDC_DEST}, {"exit", IDC_EXIT},
+                 {"verbose", IDC_VERBOSE}, {"language", IDC_LANGUAGE},
+                 {"convert", IDC_CONVERT}, {"dest_exec", IDC_DEST_EXEC}};
+    for (const auto &n : names)
+        if (name == n.name)
+            return n.id;
+    return std::atoi(name.c_str());
+}
+
+// What a "show" line of the transcript says of control id now: its text and its state.
+std::string shown_line(HWND dlg, int id)
+{
+    char cls[32] = {};
+    GetClassNameA(GetDlgItem(dlg, id), cls, sizeof cls);
+    const bool field = lstrcmpiA(cls, "Edit") == 0;
+    return "show " + std::to_string(id) + " \"" + text(dlg, id) + "\" " +
+           (field ? "-" : checked(dlg, id) ? "checked" : "unchecked");
+}
+
+// Replays scenario name of folder: its script against kavsh.exe, its transcript's "show"
+// lines and its profile after the run compared as the top of this file says.
+void replay(const std::string &exe, const std::string &folder, const char *name,
+            const std::string &profile)
+{
+    const std::string path = folder + "/" + name + ".scn";
+    Scenario scn;
+    if (!read_scenario(path, scn)) {
+        expect(false, "the scenario file is there", path);
+        return;
+    }
+    const std::string *after = scn.section("ini-after");
+    const std::string *out = scn.section("out");
+    expect(after && out, "the scenario says its transcript and the profile after it", name);
+    if (!after || !out)
+        return;
+    const std::string work = "C:\\kavsh-scenario";
+    const std::string cwd = work + "\\cwd";
+    CreateDirectoryA(work.c_str(), nullptr);
+    CreateDirectoryA(cwd.c_str(), nullptr);
+    DeleteFileA(profile.c_str());
+    if (const std::string *before = scn.section("ini"))
+        write_file(profile, windows_profile(*before, work));
+
+    // The transcript's lines of "show", in order.
+    std::vector<std::string> shows;
+    for (std::size_t at = 0; at < out->size();) {
+        const std::size_t end = out->find('\n', at);
+        const std::string line = out->substr(at, end - at);
+        if (line.rfind("show ", 0) == 0)
+            shows.push_back(line);
+        at = end == std::string::npos ? out->size() : end + 1;
+    }
+    std::size_t next_show = 0;
+
+    Kavsh k;
+    bool ended = false;
+    for (const std::string &line : scn.script) {
+        const std::size_t blank = line.find(' ');
+        const std::string verb = line.substr(0, blank);
+        const std::string rest = blank == std::string::npos ? "" : line.substr(blank + 1);
+        const std::string what = std::string(name) + ": " + line;
+        if (verb == "start") {
+            if (!start(k, exe, windows_name(rest, work), cwd.c_str())) {
+                expect(false, "kavsh shows its dialog", what);
+                return;
+            }
+        } else if (!k.dialog) {
+            expect(false, "the scenario starts kavsh first", what);
+            return;
+        } else if (verb == "second") {
+            Kavsh second;
+            expect(launch(second, exe, windows_name(rest, work), cwd.c_str()) &&
+                       wait_end(second, 10000) == 0,
+                   "the second start hands its name over and ends with 0", what);
+        } else if (verb == "minimize") {
+            SendMessageA(k.dialog, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        } else if (verb == "click") {
+            const int id = control_id(rest);
+            click(k.dialog, id);
+            if (id == IDC_EXIT) {
+                expect(wait_end(k, 10000) == 0, "Exit ends kavsh with 0", what);
+                ended = true;
+                break;
+            }
+        } else if (verb == "type") {
+            // The field's whole text replaced; the edit control tells the dialog of the change.
+            const std::size_t gap = rest.find(' ');
+            const std::string text_typed = windows_name(rest.substr(gap + 1), work);
+            SendDlgItemMessageA(k.dialog, control_id(rest.substr(0, gap)), WM_SETTEXT, 0,
+                                reinterpret_cast<LPARAM>(text_typed.c_str()));
+        } else if (verb == "menu" && rest.size() > 5 &&
+                   rest.compare(rest.size() - 5, 5, " none") == 0) {
+            // "Use no program" from the button's context menu (what it did shows in the
+            // profile).
+            SendMessageA(k.dialog, WM_TOOLMENU, control_id(rest.substr(0, rest.size() - 5)),
+                         TOOLMENU_NONE);
+        } else if (verb == "show") {
+            const std::string got = shown_line(k.dialog, control_id(rest));
+            std::string want = next_show < shows.size() ? shows[next_show++] : "(no line)";
+            // The name in quotes, spelled for Windows.
+            const std::size_t q = want.find('"'), q2 = want.rfind('"');
+            if (q != std::string::npos && q2 > q)
+                want = want.substr(0, q + 1) + windows_name(want.substr(q + 1, q2 - q - 1), work) +
+                       want.substr(q2);
+            expect(got == want, ("the transcript's " + want).c_str(), got);
+        } else {
+            expect(false, "a line the Windows replay knows", what);
+            return;
+        }
+    }
+    if (!ended) {
+        expect(false, "the scenario ends with Exit", name);
+        TerminateProcess(k.pi.hProcess, 1);
+        return;
+    }
+    const std::string want = windows_profile(*after, work);
+    const std::string got = lf_only(read_all(profile));
+    expect(got == want, (std::string(name) + ": the profile is the Linux build's:\n" + want).c_str(),
+           got);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     std::setvbuf(stdout, nullptr, _IONBF, 0); // what was seen shows even if a step hangs
     const bool fitting = argc >= 3 && std::strcmp(argv[1], "--fit") == 0;
-    if (argc != 2 && !fitting) {
-        std::fprintf(stderr, "usage: kavsh-dialog-driver [--fit] KAVSH.EXE [DPI...]\n");
+    if (argc != 3 && !fitting) {
+        std::fprintf(stderr, "usage: kavsh-dialog-driver KAVSH.EXE SCENARIOS\n"
+                             "       kavsh-dialog-driver --fit KAVSH.EXE DPI...\n");
         return 2;
     }
     const std::string exe = argv[fitting ? 2 : 1];
@@ -446,7 +681,7 @@ int main(int argc, char **argv)
 
     // A second start hands its name over to the running kavsh and ends with 0.
     Kavsh second;
-    start(second, exe, "C:\\other\\b.k");
+    launch(second, exe, "C:\\other\\b.k");
     expect(wait_end(second, 10000) == 0, "the second start ends with 0");
     expect(text(d, IDC_SOURCE) == "C:\\other\\b.k", "the running kavsh took the name",
            text(d, IDC_SOURCE));
@@ -461,6 +696,9 @@ int main(int argc, char **argv)
     expect(ini.find("Verbose=") != std::string::npos, "the profile's options", ini);
 
     chain_and_watch(exe, profile);
+
+    for (const char *name : {"ui_cmdline", "ui_radio", "ui_second", "ui_forget_order"})
+        replay(exe, argv[2], name, profile);
 
     std::printf("%d passed, %d failed\n", passes, failures);
     return failures ? 1 : 0;

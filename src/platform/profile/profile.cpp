@@ -1,4 +1,5 @@
-// The profile calls of win.h and kavsh.h over the profile store.
+// The profile calls of win.h and kavsh.h over the profile store (on every system).
+#include "platform/profile/profile_files.h"
 #include "platform/profile/profile_store.h"
 #include "platform/kavsh.h"
 #include "platform/win.h"
@@ -39,9 +40,9 @@ BOOL WritePrivateProfileString(const char *section, const char *key, const char 
     // As on Windows, three nulls flush what is kept in memory: TRUE when it is all on disk.
     if (!section && !key && !value)
         return profile::flush(path) ? TRUE : FALSE;
-    // Only the config folder is made on demand; a path given with its folder is used as is.
-    bool in_config_home = std::strchr(fileName, '/') == nullptr;
-    return profile::store(path, section, key, value, in_config_home) ? TRUE : FALSE;
+    // Only the profile folder is made on demand; a path given with its folder is used as is.
+    const bool in_home = !profile::files::names_folder(fileName);
+    return profile::store(path, section, key, value, in_home) ? TRUE : FALSE;
 }
 
 BOOL BeginProfileSave(const char *file)

@@ -1,5 +1,5 @@
-// The disk side of a profile: following links safely, the write lock beside the file, and the
-// atomic replace.
+// The disk side of a profile on POSIX systems: following links safely, the write lock beside
+// the file, and the atomic replace. profile_disk.cpp also answers profile_files.h with them.
 //
 // Calling sequence of one flush (profile_store.cpp drives it):
 //
@@ -13,6 +13,7 @@
 #pragma once
 
 #include "platform/os/safe_file.h"
+#include "platform/profile/profile_store.h"
 
 #include <string>
 #include <sys/stat.h>
@@ -65,5 +66,15 @@ void remove_leftovers(const std::string &target);
 // record them. Each does what the system call of its name does.
 using DiskCalls = SafeFileCalls;
 extern DiskCalls &disk_calls; // safe_file_calls
+
+namespace freshness {
+
+Stamp stamp_of(const struct stat &st);
+
+// The stat() a file is looked at with before a parse of it is reused; tests may set their own
+// (null: the real one).
+extern int (*stat_call)(const char *path, struct stat *st);
+
+} // namespace freshness
 
 } // namespace profile

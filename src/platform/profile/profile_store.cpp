@@ -1,38 +1,37 @@
-// The profile store: the parse of each profile, the writes not yet on disk, and the flush.
+// The profile store: the parse of each profile, the writes not yet on disk, and the flush. The
+// same code on every system: the files are looked at, read and replaced through
+// profile_files.h.
 //
 //   - A write is checked alone (profile_doc's check_write), then against the file: a file that
 //     exists but cannot be read, is not a regular file, holds a NUL byte, may not be written by
-//     the user or has no owner write bit, or a link that may not be followed, refuses it (0).
+//     the user (or, on POSIX, has no owner write bit), or a link that may not be followed,
+//     refuses it (0).
 //   - The accepted write edits the in-memory document at once and is remembered as pending.
 //   - A flush takes the write lock beside the file, removes leftovers of crashed writers, reads
 //     the file afresh when another program changed it since our read, applies the pending
 //     writes to those bytes (so no update of another writer is lost), and replaces the file
-//     once (profile_disk). A failed flush keeps the writes pending for the next one.
+//     once (files::Flush). A failed flush keeps the writes pending for the next one.
 //
 // Reading: the parse of a file is kept with the file's stamp (device, inode, size, modification
-// and change times with nanoseconds) and reused while a stat() of the name shows the same stamp.
+// and change times) and reused while a look at the name shows the same stamp.
 // Timestamps only advance in clock ticks, so a rewrite of the same size soon after our read can
 // carry the very same stamp; a parse taken within a short window of the file's modification
 // time is therefore "racy" and checked against the file's bytes on its next use, until the
 // window has passed. In a session the file is looked at once per message. A file of which no
-// parse is at hand is read at once, without a stat() first: the read's own fstat() calls give
-// its type and the stamp of the bytes read.
+// parse is at hand is read at once, without a look first: the read itself tells its type and
+// the stamp of the bytes read.
 #include "platform/profile/profile_store.h"
 
-#include "platform/os/folders.h"
-#include "platform/profile/profile_disk.h"
+#include "platform/profile/profile_files.h"
 
 #include <atomic>
-#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <mutex> // std::lock_guard
-#include <pwd.h>
-#include <sched.h>
-#include <unistd.h>
+#include <thread>
 #include <vector>
 
 namespace profile {
@@ -40,13 +39,6 @@ namespace profile {
 namespace freshness {
 
 namespace {
-
-timespec real_clock()
-{
-    timespec t{};
-    clock_gettime(CLOCK_REALTIME, &t);
-    return t;
-}
 
 bool same_time(const timespec &a, const timespec &b)
 {
@@ -56,12 +48,6 @@ bool same_time(const timespec &a, const timespec &b)
 } // namespace
 
 timespec (*now_clock)() = nullptr;
-int (*stat_call)(const char *, struct stat *) = nullptr;
-
-Stamp stamp_of(const struct stat &st)
-{
-    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-}
 
 bool same(const Stamp &a, const Stamp &b)
 {
@@ -82,13 +68,14 @@ bool may_reuse(const Stamp &cached, bool racy, const Stamp &current)
     return !racy && same(cached, current);
 }
 
-timespec now() { return now_clock ? now_clock() : real_clock(); }
+timespec now() { return now_clock ? now_clock() : files::clock_now(); }
 
 } // namespace freshness
 
 namespace {
 
 using freshness::Stamp;
+using files::Read;
 
 struct Pending {
     std::string section, key, value;
@@ -131,12 +118,10 @@ public:
     void lock()
     {
         for (int tries = 0; held_.exchange(true, std::memory_order_acquire); tries++) {
-            if (tries < 64) {
-                sched_yield();
-            } else {
-                timespec pause{0, 100000};
-                nanosleep(&pause, nullptr);
-            }
+            if (tries < 64)
+                std::this_thread::yield();
+            else
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     }
     void unlock() { held_.store(false, std::memory_order_release); }
@@ -216,72 +201,6 @@ void drop_entry(const std::string &path)
         }
 }
 
-// What read_file found at a path.
-enum class Read {
-    ok,
-    missing,     // no such file
-    not_opened,  // the name could not be opened (a folder on the way unreadable, say)
-    unusable     // opened, but not a regular file, unreadable or too large
-};
-
-// Reads the whole regular file at path into bytes, with the stamp those bytes belong to (the
-// fstat after the read) and the time the read began.
-Read read_file(const std::string &path, std::string &bytes, Stamp &stamp, timespec &read_at)
-{
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return errno == ENOENT ? Read::missing : Read::not_opened;
-    Read result = Read::unusable;
-    for (int attempt = 0; attempt < 3; attempt++) {
-        struct stat before, after;
-        if (fstat(fd, &before) != 0 || !S_ISREG(before.st_mode) ||
-            static_cast<std::size_t>(before.st_size) > max_size)
-            break;
-        read_at = freshness::now();
-        // One byte beyond the size sees a file that grew since the fstat.
-        const std::size_t expected = static_cast<std::size_t>(before.st_size);
-        bytes.resize(expected + 1);
-        std::size_t have = 0;
-        bool failed = false;
-        for (;;) {
-            if (have == bytes.size())
-                bytes.resize(have + 4096 > max_size + 1 ? max_size + 1 : have + 4096);
-            ssize_t n = pread(fd, bytes.data() + have, bytes.size() - have,
-                              static_cast<off_t>(have));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                failed = true;
-                break;
-            }
-            if (n == 0)
-                break;
-            have += static_cast<std::size_t>(n);
-            if (have > max_size) {
-                failed = true;
-                break;
-            }
-            // Short of the buffer with all the fstat promised: the end of a regular file, no
-            // second read needed; the fstat after the read still sees a file that grew.
-            if (have >= expected && have < bytes.size())
-                break;
-        }
-        if (failed)
-            break;
-        bytes.resize(have);
-        if (fstat(fd, &after) != 0)
-            break;
-        stamp = freshness::stamp_of(after);
-        result = Read::ok;
-        // Someone wrote while we read: take it again, so the bytes match their stamp.
-        if (freshness::same(freshness::stamp_of(before), stamp) &&
-            static_cast<off_t>(have) == after.st_size)
-            break;
-    }
-    close(fd);
-    return result;
-}
-
 // Applies the pending writes to doc in their order; false when one of them no longer fits the
 // file (it became binary, say).
 bool apply_pending(Doc &doc, const std::vector<Pending> &pending)
@@ -337,22 +256,27 @@ void refresh(Entry &e)
         return;
     e.checked = epoch;
     if (e.state == OnDisk::file) {
-        struct stat st;
-        if ((freshness::stat_call ? freshness::stat_call : ::stat)(e.path.c_str(), &st) != 0) {
-            lose_file(e, errno == ENOENT);
+        Stamp now{};
+        switch (files::look(e.path, now)) {
+        case files::Look::missing:
+            lose_file(e, true);
             return;
-        }
-        if (!S_ISREG(st.st_mode)) {
+        case files::Look::failed:
+            lose_file(e, false);
+            return;
+        case files::Look::other:
             e.state = OnDisk::unusable;
             return;
+        case files::Look::file:
+            break;
         }
-        if (freshness::may_reuse(e.stamp, e.racy, freshness::stamp_of(st)))
+        if (freshness::may_reuse(e.stamp, e.racy, now))
             return;
     }
     std::string bytes;
     Stamp stamp{};
     timespec read_at{};
-    switch (read_file(e.path, bytes, stamp, read_at)) {
+    switch (files::read(e.path, bytes, stamp, read_at)) {
     case Read::ok:
         break;
     case Read::missing:
@@ -379,47 +303,21 @@ void refresh(Entry &e)
     e.racy = freshness::is_racy(stamp, read_at);
 }
 
-// Says once per file why a link is not followed.
-void warn_link(const std::string &path)
-{
-    std::fprintf(stderr,
-                 "kavsh: %s: ein Link in einem gemeinsamen Ordner, der nicht dem Benutzer gehört; "
-                 "er wird nicht verfolgt, die Einstellungen werden nicht geschrieben\n"
-                 "kavsh: %s: a link in a shared folder that does not belong to this user; it is "
-                 "not followed and the settings are not written\n",
-                 path.c_str(), path.c_str());
-}
-
 // Brings e's pending writes to the disk as one replace under the write lock; 1 when nothing of
 // e is pending any more.
 int flush_entry(Entry &e)
 {
     if (e.pending.empty())
         return 1;
-    if (e.make_folder)
-        make_folders(dir_of(e.path));
-    DiskRefusal why;
-    const std::string target = follow_links(e.path, &why);
-    if (target.empty()) {
-        if (why == DiskRefusal::link_refused)
-            warn_link(e.path);
+    files::Flush disk;
+    if (!disk.begin(e.path, e.make_folder))
         return 0;
-    }
-    WriteLock lock;
-    if (!lock.take(target))
-        return 0;
-    remove_leftovers(target);
-
-    struct stat st;
-    const bool exists = lstat(target.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT)
-        return 0;
-    if (exists && may_replace(target, st) != DiskRefusal::ok)
-        return 0;
+    const std::string &target = disk.target();
+    const bool exists = disk.exists();
     // Another writer may have replaced the file since our read: merge into its bytes.
     Doc fresh;
     const Doc *merged = &e.doc;
-    Stamp stamp = exists ? freshness::stamp_of(st) : Stamp{};
+    Stamp stamp = exists ? disk.stamp() : Stamp{};
     timespec read_at = freshness::now();
     bool fresh_read = false;
     if (!exists) {
@@ -429,7 +327,7 @@ int flush_entry(Entry &e)
         }
     } else if (e.state != OnDisk::file || !freshness::may_reuse(e.stamp, e.racy, stamp)) {
         std::string bytes;
-        if (read_file(target, bytes, stamp, read_at) != Read::ok)
+        if (files::read(target, bytes, stamp, read_at) != Read::ok)
             return 0;
         // Our own bytes (a stamp too recent to trust) are no other writer's.
         if (e.state != OnDisk::file || bytes != e.synced) {
@@ -445,7 +343,7 @@ int flush_entry(Entry &e)
     // A flush that changes nothing writes nothing.
     const bool unchanged = exists && !fresh_read && e.state == OnDisk::file &&
                            merged->data == e.synced;
-    if (!unchanged && !replace_file(target, merged->data, exists ? &st : nullptr))
+    if (!unchanged && !disk.replace(merged->data))
         return 0;
 
     if (fresh_read) {
@@ -461,14 +359,15 @@ int flush_entry(Entry &e)
     e.pending.clear();
     e.make_folder = false;
     e.has_base = true;
-    struct stat now_st;
-    if (stat(e.path.c_str(), &now_st) != 0) {
+    Stamp now{};
+    const files::Look after = files::look(e.path, now);
+    if (after == files::Look::missing || after == files::Look::failed) {
         e.state = OnDisk::missing;
         e.checked = 0;
         return 1;
     }
     e.state = OnDisk::file;
-    e.stamp = freshness::stamp_of(now_st);
+    e.stamp = now;
     e.racy = freshness::is_racy(e.stamp, freshness::now());
     e.checked = epoch;
     return 1;
@@ -481,23 +380,6 @@ int flush_all_locked()
         if (!flush_entry(*e))
             ok = 0;
     return ok;
-}
-
-// The folder of the profiles named without a folder: an absolute $XDG_CONFIG_HOME, else
-// ~/.config. A relative value would move with the current folder and counts as unset.
-std::string config_base()
-{
-    const char *xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/')
-        return xdg;
-    const char *home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-        const passwd *pw = getpwuid(getuid());
-        home = pw ? pw->pw_dir : nullptr;
-    }
-    if (!home || home[0] != '/')
-        return std::string();
-    return std::string(home) + "/.config";
 }
 
 void flush_at_exit()
@@ -542,16 +424,16 @@ std::string resolve(const char *name)
 {
     if (!name || !*name)
         return std::string();
-    if (std::strchr(name, '/'))
+    if (files::names_folder(name))
         return name;
     std::string base;
     {
         std::lock_guard<CacheLock> guard(cache_lock);
-        base = base_pinned ? pinned_base : config_base();
+        base = base_pinned ? pinned_base : files::home_folder();
     }
     if (base.empty())
         return std::string();
-    return base + "/" + name;
+    return files::in_folder(base, name);
 }
 
 std::string real_folder(const char *name)
@@ -559,8 +441,7 @@ std::string real_folder(const char *name)
     std::string path = resolve(name);
     if (path.empty())
         return std::string();
-    std::string real = follow_links(path);
-    return dir_of(real.empty() ? path : real);
+    return files::real_folder(path);
 }
 
 namespace {
@@ -621,14 +502,9 @@ int store(const std::string &path, const char *section, const char *key, const c
         return 0;
     if (!in_session || e.target_checked != epoch) {
         e.target_checked = epoch;
-        DiskRefusal why;
-        e.target = follow_links(path, &why);
-        if (e.target.empty() && why == DiskRefusal::link_refused)
-            warn_link(path);
-        struct stat st;
+        e.target = files::write_target(path);
         e.may_write = !e.target.empty() &&
-                      (e.state != OnDisk::file || (lstat(e.target.c_str(), &st) == 0 &&
-                                                   may_replace(e.target, st) == DiskRefusal::ok));
+                      (e.state != OnDisk::file || files::may_replace(e.target));
     }
     if (!e.may_write)
         return 0;
@@ -737,7 +613,7 @@ void begin_session()
     end_saves();
     in_session = true;
     session_id = epoch + 1;
-    pinned_base = config_base();
+    pinned_base = files::home_folder();
     base_pinned = true;
     epoch++;
 }

@@ -1,8 +1,10 @@
 // Profile files on disk: where a name lives, the parse cache, pending writes and the flush.
+// The same on every system: the file work under it is profile_files.h's.
 //
-//   resolve(name)        the path of a profile name: a name without '/' lives in
-//                        $XDG_CONFIG_HOME (default ~/.config; a relative value counts as
-//                        unset); "" when there is none. Fixed for a whole session.
+//   resolve(name)        the path of a profile name: a name without a folder lives in the
+//                        profile folder (POSIX: $XDG_CONFIG_HOME, default ~/.config, a relative
+//                        value counting as unset; Windows: %APPDATA%\kavsh); "" when there is
+//                        none. Fixed for a whole session.
 //   real_folder(name)    the folder the profile lives in, after its links ("" when it has no
 //                        place): the instance lock is taken there
 //   load(path)           the parse of the file with this process's pending writes applied;
@@ -33,9 +35,9 @@
 
 #include "platform/profile/profile_doc.h"
 
+#include <cstdint>
 #include <ctime>
 #include <string>
-#include <sys/stat.h>
 
 namespace profile {
 
@@ -71,14 +73,15 @@ void clear_cache();
 // timestamps cannot be had on demand, so they check the decision itself.
 namespace freshness {
 
+// What tells one state of a file from another without reading it: the file's identity, size
+// and modification and change times.
 struct Stamp {
-    dev_t dev;
-    ino_t ino;
-    off_t size;
+    std::uint64_t dev;
+    std::uint64_t ino;
+    std::int64_t size;
     timespec mtim, ctim;
 };
 
-Stamp stamp_of(const struct stat &st);
 bool same(const Stamp &a, const Stamp &b);
 timespec now(); // now_clock's answer, or the real time
 
@@ -90,10 +93,8 @@ bool is_racy(const Stamp &s, const timespec &read_at);
 // file that now shows current, without reading its bytes again.
 bool may_reuse(const Stamp &cached, bool racy, const Stamp &current);
 
-// The clock the cache stamps its reads with, and the stat() it looks at a file with before
-// reusing a parse; tests may set their own (null: the real ones).
+// The clock the cache stamps its reads with; tests may set their own (null: the real one).
 extern timespec (*now_clock)();
-extern int (*stat_call)(const char *path, struct stat *st);
 
 } // namespace freshness
 

@@ -65,6 +65,12 @@ INT_PTR CALLBACK front(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         win32::show_placeholders(hwnd);
         lParam = 0;
     }
+    // The program reads WM_COMMAND as win.h gives it: the control's ID alone in wParam, the
+    // notification code in HIWORD(lParam); Win32 puts the code in HIWORD(wParam).
+    if (msg == WM_COMMAND) {
+        lParam = MAKELPARAM(LOWORD(lParam), HIWORD(wParam));
+        wParam = LOWORD(wParam);
+    }
     auto proc = reinterpret_cast<KAVSH_DLGPROC>(GetWindowLongPtrA(hwnd, DWLP_USER));
     if (msg == WM_NCDESTROY && hwnd == the_dialog)
         the_dialog = 0;

@@ -92,6 +92,7 @@ bool hand_over(HINSTANCE instance, const std::string &cmdLine)
 int main()
 {
     HINSTANCE instance = GetModuleHandleW(nullptr);
+    win32::profile_begin_run();
     const std::string cmdLine = command_words();
     HANDLE mutex = CreateMutexW(nullptr, FALSE, mutex_name().c_str());
     const bool second = mutex && GetLastError() == ERROR_ALREADY_EXISTS;

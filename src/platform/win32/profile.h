@@ -1,18 +1,22 @@
-// kavsh's profile files on Windows: GetPrivateProfileString and WritePrivateProfileString over
-// kavsh's own profile document (every byte a write does not change kept as it was).
+// kavsh's profile files on Windows: the profile store of every system (profile_store.h, with
+// GetPrivateProfileString and WritePrivateProfileString over it) on Win32's files.
 //
-// A file named without a folder lives in %APPDATA%\kavsh. Writes go to the file held in memory
-// at once and reach the disk as one whole new file per flush: a temporary file beside it,
-// flushed, then put in the old one's place in one step (ReplaceFileW, which keeps the old
-// file's attributes and security, or MoveFileExW for a new file), under a lock file beside it
-// (".NAME.lock") that every kavsh respects. A flush reads the file again first and applies this
-// session's writes since the last flush to what another program wrote meanwhile. A file with
+// A file named without a folder lives in %APPDATA%\kavsh (made at the first write). The writes
+// of the program's run stay in memory and reach the disk as one whole new file per flush: a
+// temporary file beside it, flushed, then put in the old one's place in one step (ReplaceFileW,
+// which keeps the old file's attributes and security, or MoveFileExW for a new file), under a
+// lock file beside it (".NAME.lock") that every kavsh respects. A flush reads the file again
+// when another program changed it and applies this run's writes to what it wrote; a whole save
+// is made anew on the file as it was; a flush that changes nothing writes nothing. A file with
 // NUL bytes is read, never replaced.
 #pragma once
 
 namespace win32 {
 
-// The message loop's turn: reads look for outside changes once after it; flushes everything.
+// The program's run begins: from here on its writes stay in memory until a flush, and the
+// profile's place is fixed.
+void profile_begin_run();
+// The message loop's turn: flushes everything; reads look for outside changes once after it.
 // Answers whether everything is on disk.
 bool profile_between_messages();
 // Flushes every profile with writes not yet on disk; answers whether all are on disk.
