@@ -65,6 +65,7 @@ Batch fresh_batch(const std::string &root, int number, int items)
 double play(const Batch &b, const std::string &scenario, long killAfterUs)
 {
     write_file(b / "s.scn", scenario);
+    std::fflush(stdout); // nothing of ours for the child to write again
     const auto t0 = Clock::now();
     const pid_t pid = ::fork();
     if (pid < 0)
@@ -112,7 +113,7 @@ std::map<std::string, int> conversions(const Batch &b)
 }
 
 struct Figures {
-    int kills = 0, midRun = 0, batches = 0, interrupted = 0, failures = 0;
+    int kills = 0, midRun = 0, batches = 0, caughtRunning = 0, failures = 0;
     long journalLines = 0;
     std::size_t largestJournal = 0;
 };
@@ -138,7 +139,9 @@ std::string check(const Batch &b, int items, Figures &f, int *waiting)
     *waiting = 0;
     for (int i = 0; i < items; ++i) {
         const QueueItem &it = q.items[std::size_t(i)];
-        if (it.id != unsigned(i + 1) || it.source != "d" + std::to_string(i) + ".k")
+        const std::string own = "/cwd/d" + std::to_string(i) + ".k"; // the program's absolute name
+        if (it.id != unsigned(i + 1) || it.source.size() < own.size() ||
+            it.source.compare(it.source.size() - own.size(), own.size(), own) != 0)
             return "item " + std::to_string(i + 1) + " is not in its place";
         const auto r = runs.find(it.source);
         const int n = r == runs.end() ? 0 : r->second;
@@ -152,7 +155,7 @@ std::string check(const Batch &b, int items, Figures &f, int *waiting)
             it.state != QueueState::Running && it.state != QueueState::Interrupted)
             return it.source + " ended otherwise than done";
         *waiting += it.state == QueueState::Waiting;
-        f.interrupted += it.state == QueueState::Interrupted;
+        f.caughtRunning += it.state == QueueState::Running;
     }
     return "";
 }
@@ -212,10 +215,10 @@ int main(int argc, char **argv)
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     std::printf("%d kills in %.1f s over %d batches of %d items; %d landed while items ran\n"
                 "after each: queue.json whole, journal applied (largest %zu bytes, %ld lines read "
-                "in all), items interrupted %d times\n"
+                "in all), %d items caught running (interrupted at the next start)\n"
                 "checks failed: %d%s%s\n",
                 f.kills, seconds, f.batches, items, f.midRun, f.largestJournal, f.journalLines,
-                f.interrupted, f.failures, failed.empty() ? "" : "; first: ", failed.c_str());
+                f.caughtRunning, f.failures, failed.empty() ? "" : "; first: ", failed.c_str());
     if (f.failures == 0)
         [[maybe_unused]] int removed = std::system(("rm -rf '" + root + "'").c_str());
     return f.failures ? 1 : 0;
