@@ -4,9 +4,11 @@
 
 #include "platform/loader/queue.h"
 #include "platform/loader/queue_journal.h"
+#include "platform/os/safe_file.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -227,6 +229,49 @@ TEST_F(QueueJournalDisk, TheJournalNeverOutgrowsTheSnapshotByMuchAndACloseCompac
     queue_close();
     EXPECT_EQ(snapshot_only().items.size(), 600u);
     EXPECT_EQ(read_file(dir / "queue.journal"), header(snapshot_only().generation));
+}
+
+// A compact whose snapshot or whose empty journal cannot be put in place (as a kill before
+// that rename leaves it): the disk still reads as the whole queue, and the next change
+// compacts again.
+TEST_F(QueueJournalDisk, ACompactCutShortAtEitherRenameLosesNothing)
+{
+    for (const char *failing : {"/queue.json", "/queue.journal"}) {
+        SCOPED_TRACE(failing);
+        queue_reset_for_tests();
+        ::unlink((dir / "queue.json").c_str());
+        ::unlink((dir / "queue.journal").c_str());
+        ASSERT_EQ(queue_load(dir.path), 1);
+        for (int i = 1; i <= 5; ++i)
+            add(i);
+        static std::string refused;
+        refused = failing;
+        const SafeFileCalls real = safe_file_calls;
+        safe_file_calls.rename = [](const char *from, const char *to) {
+            const std::string target = to;
+            if (target.size() >= refused.size() &&
+                target.compare(target.size() - refused.size(), refused.size(), refused) == 0) {
+                ::unlink(from);
+                errno = EIO;
+                return -1;
+            }
+            return ::rename(from, to);
+        };
+        queue_close();
+        safe_file_calls = real;
+        QueueFile q;
+        ASSERT_TRUE(queue_on_disk(dir.path, q) ||
+                    (queue_parse(read_file(dir / "queue.json"), q) == 1 &&
+                     queue_journal_apply(read_file(dir / "queue.journal"), q, nullptr) ==
+                         JournalApply::superseded));
+        EXPECT_EQ(q.items.size(), 5u);
+        add(6);
+        ASSERT_TRUE(queue_on_disk(dir.path, q)) << "compacted again";
+        EXPECT_EQ(q.items.size(), 6u);
+        queue_reset_for_tests();
+        ASSERT_EQ(queue_load(dir.path), 1);
+        EXPECT_EQ(queue_items().size(), 6u);
+    }
 }
 
 TEST_F(QueueJournalDisk, AJournalTheSnapshotReplacedIsNotAppliedAgain)
