@@ -280,6 +280,7 @@ int queue_load(const std::string &folderGiven)
                   "nicht überschrieben; die Warteschlange wird nicht gesichert.\nThe queue's "
                   "journal " + journalPath + " cannot be read and is not written over; the queue "
                   "is not saved.";
+        queue = QueueFile{}; // as for a queue file that cannot be read: the queue starts empty
         return 0;
     }
     // What ran when the last kavsh ended unannounced is interrupted: only Retry runs it again.
