@@ -130,6 +130,8 @@ int run_program(int argc, char **argv)
             MessageBox(nullptr, queue_problem().c_str(), "KAV Shell", MB_ICONEXCLAMATION | MB_OK);
     }
     const int code = WinMain(instance, previous, cmdLine.c_str(), SW_SHOW);
+    if (!previous)
+        queue_close(); // the queue as one snapshot again
     handover_stop();
     profile::end_session();
     return code;

@@ -2,6 +2,7 @@
 #include "platform/loader/queue.h"
 
 #include "platform/loader/queue_file.h"
+#include "platform/loader/queue_journal.h"
 #include "platform/loader/run_store.h"
 #include "platform/loader/runs.h"
 #include "resource.h"
@@ -29,25 +30,64 @@ bool is_finished(QueueState s)
 }
 
 bool dirty = false;         // changed since the file was last written
+QueueJournal journal;
+std::vector<unsigned long> marked; // the items changed since the last flush, in that order
+bool whole = false;         // a change that is no one item's: the next flush is a compact
+int parallel_on_disk = 0;
 
-// Every change: the new version; the file follows at the next flush().
+// A change of the list (anything but an item's own fields, or one added at the end): the new
+// version; the whole queue goes to disk at the next flush().
 void changed()
 {
     ++version;
     dirty = true;
+    whole = true;
 }
 
-// The file replaced when the queue changed (a failed write is said once). Called at the end of
-// every action and tick, and before every start, so the file holds each item as running before
-// its program can run; the changes of one tick (an item's end, the next one's start) are one
-// write.
+// A change of one item's fields, or an item added at the end or about to be removed: only its
+// line goes to the journal at the next flush().
+void changed(const QueueItem &item)
+{
+    ++version;
+    dirty = true;
+    if (std::find(marked.begin(), marked.end(), item.id) == marked.end())
+        marked.push_back(item.id);
+}
+
+QueueItem *find(unsigned long id);
+
+// The changes since the last flush on disk (a failed write is said once): the lines of the
+// marked items (an item gone: its removal) and of the parallel setting appended to the journal,
+// or a compact when a change is no one item's, the journal has outgrown the snapshot or an
+// append failed. Called at the end of every action and tick, and before every start, so the
+// disk holds each item as running before its program can run; the changes of one tick (an
+// item's end, the next one's start) are one append.
 void flush()
 {
     if (!dirty || file_path.empty())
         return;
     dirty = false;
+    bool ok;
+    if (whole || !journal.is_open() || journal.due()) {
+        ok = journal.compact(file_path, queue);
+    } else {
+        std::string lines;
+        for (const unsigned long id : marked) {
+            if (const QueueItem *it = find(id))
+                queue_journal_item(lines, *it);
+            else
+                queue_journal_remove(lines, id);
+        }
+        if (queue.parallel != parallel_on_disk)
+            queue_journal_parallel(lines, queue.parallel);
+        ok = lines.empty() || journal.append(lines) || journal.compact(file_path, queue);
+    }
+    marked.clear();
+    whole = false;
+    if (ok)
+        parallel_on_disk = queue.parallel;
     static bool told = false;
-    if (!queue_write(file_path, queue) && !told) {
+    if (!ok && !told) {
         told = true;
         std::fprintf(stderr, "kavsh: Die Warteschlange kann nicht in %s gesichert werden.\n"
                              "kavsh: The queue cannot be saved in %s.\n",
@@ -122,12 +162,12 @@ int start_next()
         // interrupted, never waiting to convert the same document a second time.
         it.state = QueueState::Running;
         it.pid = 0;
-        changed();
+        changed(it);
         flush();
         run_item(it);
         started = 1;
         if (it.state != QueueState::Running)
-            changed(); // the start failed
+            changed(it); // the start failed
     }
     return started;
 }
@@ -174,7 +214,7 @@ int notice_ends()
         it.pid = 0; // its run stays: the item shows it
         it.stopping = false;
         any = 1;
-        changed();
+        changed(it);
     }
     return any;
 }
@@ -198,6 +238,8 @@ int queue_load(const std::string &folderGiven)
     file_path.clear();
     active = false;
     dirty = false;
+    journal.close();
+    marked.clear();
     ++version;
     // A folder that cannot be used is said on standard error, once, as for the run record.
     if (folder.empty() || !run_store_prepare_folder(folder))
@@ -219,18 +261,38 @@ int queue_load(const std::string &folderGiven)
                   path + " cannot be read and is not written over; the queue is not saved.";
         return 0;
     }
+    // The changes since the snapshot. A journal that cannot be read or continues another
+    // snapshot is kept aside (its changes are lost: the user is told).
+    const std::string journalPath = queue_journal_path(path);
+    switch (queue_journal_read(journalPath, queue, &aside)) {
+    case JournalRead::none:
+    case JournalRead::applied:
+        break;
+    case JournalRead::kept_aside:
+        problem += (problem.empty() ? "" : "\n") +
+                   ("Das Journal der Warteschlange war nicht zu lesen oder gehört zu einer anderen "
+                    "Warteschlangendatei; es liegt jetzt unter " + aside + ".\nThe queue's journal "
+                    "could not be read or belongs to another queue file; it is now kept as " +
+                    aside + ".");
+        break;
+    case JournalRead::unusable:
+        problem = "Das Journal der Warteschlange " + journalPath + " ist nicht zu lesen und wird "
+                  "nicht überschrieben; die Warteschlange wird nicht gesichert.\nThe queue's "
+                  "journal " + journalPath + " cannot be read and is not written over; the queue "
+                  "is not saved.";
+        queue = QueueFile{}; // as for a queue file that cannot be read: the queue starts empty
+        return 0;
+    }
     // What ran when the last kavsh ended unannounced is interrupted: only Retry runs it again.
-    bool any = false;
     for (QueueItem &it : queue.items)
         if (it.state == QueueState::Running) {
             it.state = QueueState::Interrupted;
             it.pid = 0;
-            any = true;
         }
     queue.parallel = std::clamp(queue.parallel, 1, queue_parallel_max());
     file_path = path;
-    if (any)
-        changed();
+    // A new snapshot and an empty journal at every start: the journal read is not read again.
+    changed();
     flush();
     return 1;
 }
@@ -257,7 +319,7 @@ int queue_add(const QueueItem &given, unsigned long *id)
     queue.items.push_back(item);
     if (id)
         *id = item.id;
-    changed();
+    changed(queue.items.back());
     flush();
     return QUEUE_ADDED;
 }
@@ -313,7 +375,7 @@ int queue_skip(unsigned long id)
     if (it->state != QueueState::Waiting)
         return 0;
     it->state = QueueState::Stopped;
-    changed();
+    changed(*it);
     flush();
     return 1;
 }
@@ -330,7 +392,7 @@ int queue_retry(unsigned long id)
     it->state = QueueState::Waiting;
     it->exitCode = it->signal = 0;
     it->code = 0;
-    changed();
+    changed(*it);
     if (active)
         start_next();
     flush();
@@ -352,8 +414,8 @@ int queue_remove(unsigned long id)
                            [id](const QueueItem &i) { return i.id == id; });
     if (it == queue.items.end() || it->state == QueueState::Running)
         return 0;
+    changed(*it);
     queue.items.erase(it);
-    changed();
     flush();
     return 1;
 }
@@ -372,7 +434,8 @@ void queue_set_parallel(int n)
     if (value == queue.parallel)
         return;
     queue.parallel = value;
-    changed();
+    ++version; // the setting's line follows at the flush
+    dirty = true;
     if (active)
         start_next();
     flush();
@@ -457,9 +520,21 @@ std::string queue_state_text(const QueueItem &it, bool german)
     return text_of(IDS_QUEUE_FAILED, german) + ": " + run_failure_text(run, german);
 }
 
+void queue_close()
+{
+    if (!file_path.empty()) {
+        changed();
+        flush();
+    }
+    journal.close();
+}
+
 void queue_reset_for_tests()
 {
     dirty = false;
+    journal.close();
+    marked.clear();
+    whole = false;
     queue = QueueFile{};
     file_path.clear();
     problem.clear();

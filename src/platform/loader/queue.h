@@ -11,7 +11,8 @@
 //
 // Stop sends SIGTERM to the running item's process group (each run is a session of its own) and
 // SIGKILL 2 s later if it still runs. Every change is written at once to
-// $XDG_STATE_HOME/kavsh/queue.json (queue_file.h). Everything here is called on the program's one
+// $XDG_STATE_HOME/kavsh/queue.json (queue_file.h) or appended to the journal beside it
+// (queue_journal.h). Everything here is called on the program's one
 // thread; queue_tick() (a front end's timer, the headless wait) notices ended runs, starts the
 // next items and sends the late SIGKILL.
 #pragma once
@@ -91,6 +92,9 @@ std::string queue_summary_text(const QueueSummary &s, bool german);
 std::string queue_progress_text(bool german);
 // An item's state as shown: "waiting", "failed: exit code 3", "interrupted"...
 std::string queue_state_text(const QueueItem &item, bool german);
+
+// At a clean exit: the queue on disk as one snapshot with an empty journal, the journal closed.
+void queue_close();
 
 // Forgets the whole queue in memory (tests); the file stays as it is.
 void queue_reset_for_tests();

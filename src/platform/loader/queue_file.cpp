@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int LOCK_WAIT_MS = 2000;
 constexpr std::size_t MAX_FILE = 64u << 20; // a queue file is never near this
 
 const char *const STATE_NAMES[] = {"waiting", "running", "done", "failed", "stopped",
@@ -285,6 +284,39 @@ bool item_of(const Value &o, QueueItem &item)
 
 } // namespace
 
+void queue_item_json(std::string &out, const QueueItem &it)
+{
+    out += '{';
+    key(out, "id");
+    out += std::to_string(it.id);
+    const std::pair<const char *, const std::string *> texts[] = {
+        {"source", &it.source}, {"format", &it.format}, {"dest", &it.dest},
+        {"command", &it.cmdLine}, {"folder", &it.folder}};
+    for (const auto &t : texts) {
+        out += ',';
+        key(out, t.first);
+        json_string(out, *t.second);
+    }
+    out += ',';
+    key(out, "state");
+    out += '"';
+    out += STATE_NAMES[static_cast<int>(it.state)];
+    out += "\",";
+    const bool failed = it.state == QueueState::Failed;
+    key(out, "exit");
+    number_or_null(out, it.exitCode, failed && !it.signal && !it.code);
+    out += ',';
+    key(out, "signal");
+    number_or_null(out, it.signal, failed && it.signal);
+    out += ',';
+    key(out, "code");
+    number_or_null(out, it.code, failed && it.code);
+    out += ',';
+    key(out, "pid");
+    number_or_null(out, it.pid, it.state == QueueState::Running);
+    out += '}';
+}
+
 std::string queue_json(const QueueFile &q)
 {
     std::size_t size = 128;
@@ -294,39 +326,13 @@ std::string queue_json(const QueueFile &q)
     out.reserve(size);
     out += "{\"kavsh-queue\":" + std::to_string(QUEUE_FILE_VERSION) +
                       ",\"parallel\":" + std::to_string(q.parallel) +
-                      ",\"next\":" + std::to_string(q.next) + ",\"items\":[";
+                      ",\"next\":" + std::to_string(q.next) +
+                      ",\"generation\":" + std::to_string(q.generation) + ",\"items\":[";
     bool first = true;
     for (const QueueItem &it : q.items) {
-        out += first ? "\n{" : ",\n{";
+        out += first ? "\n" : ",\n";
         first = false;
-        key(out, "id");
-        out += std::to_string(it.id);
-        const std::pair<const char *, const std::string *> texts[] = {
-            {"source", &it.source}, {"format", &it.format}, {"dest", &it.dest},
-            {"command", &it.cmdLine}, {"folder", &it.folder}};
-        for (const auto &t : texts) {
-            out += ',';
-            key(out, t.first);
-            json_string(out, *t.second);
-        }
-        out += ',';
-        key(out, "state");
-        out += '"';
-        out += STATE_NAMES[static_cast<int>(it.state)];
-        out += "\",";
-        const bool failed = it.state == QueueState::Failed;
-        key(out, "exit");
-        number_or_null(out, it.exitCode, failed && !it.signal && !it.code);
-        out += ',';
-        key(out, "signal");
-        number_or_null(out, it.signal, failed && it.signal);
-        out += ',';
-        key(out, "code");
-        number_or_null(out, it.code, failed && it.code);
-        out += ',';
-        key(out, "pid");
-        number_or_null(out, it.pid, it.state == QueueState::Running);
-        out += '}';
+        queue_item_json(out, it);
     }
     out += "]}\n";
     return out;
@@ -347,9 +353,15 @@ int queue_parse(const std::string &text, QueueFile &q)
         !count_member(root, "parallel", parallel, false) ||
         !count_member(root, "next", next, false) || !items)
         return 0;
+    // The generation ties the journal to this snapshot; a file written before there was a
+    // journal has none: 0.
+    long long generation = 0;
+    if (root.members.count("generation") && !count_member(root, "generation", generation, false))
+        return 0;
     QueueFile got;
     got.parallel = parallel < 1 ? 1 : static_cast<int>(parallel);
     got.next = static_cast<unsigned long>(next);
+    got.generation = static_cast<unsigned long>(generation);
     for (const Value &v : items->items) {
         QueueItem item;
         if (!item_of(v, item) || item.id >= got.next)
@@ -363,19 +375,48 @@ int queue_parse(const std::string &text, QueueFile &q)
     return 1;
 }
 
+int queue_item_parse(const std::string &text, QueueItem &item)
+{
+    Parser p{text};
+    Value v;
+    if (!p.value(v))
+        return 0;
+    p.blanks();
+    QueueItem got;
+    if (p.i != text.size() || !item_of(v, got))
+        return 0;
+    item = std::move(got);
+    return 1;
+}
+
 QueueRead queue_read(const std::string &path, QueueFile &q, std::string *aside)
 {
     {
         // Temporaries of a writer killed before its rename go now: only the kavsh holding the
         // instance lock writes the queue, so none appear later but its own, which it removes.
         LockFile lock;
-        if (lock.take(folder_of(path) + "/queue.lock", LOCK_WAIT_MS, false) == LockTake::held)
+        if (lock.take(folder_of(path) + "/queue.lock", QUEUE_LOCK_WAIT_MS, false) == LockTake::held)
             remove_dead_temporaries(path);
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0 && errno == ENOENT)
-        return QueueRead::none;
     std::string text;
+    bool missing = false;
+    const bool readable = queue_read_text(path, text, &missing);
+    if (missing)
+        return QueueRead::none;
+    if (readable && queue_parse(text, q))
+        return QueueRead::read;
+    return queue_keep_aside(path, aside);
+}
+
+int queue_read_text(const std::string &path, std::string &text, bool *missing)
+{
+    text.clear();
+    *missing = false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0 && errno == ENOENT) {
+        *missing = true;
+        return 0;
+    }
     bool readable = false;
     struct stat st;
     if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
@@ -388,10 +429,13 @@ QueueRead queue_read(const std::string &path, QueueFile &q, std::string *aside)
     }
     if (fd >= 0)
         ::close(fd);
-    if (readable && queue_parse(text, q))
-        return QueueRead::read;
-    // Kept aside under a name of its own, never written over: queue.json.unreadable, then
-    // queue.json.unreadable-2, -3, ...
+    return readable;
+}
+
+QueueRead queue_keep_aside(const std::string &path, std::string *aside)
+{
+    // Kept aside under a name of its own, never written over: NAME.unreadable, then
+    // NAME.unreadable-2, -3, ...
     std::string target = path + ".unreadable";
     struct stat seen;
     for (int k = 2; ::lstat(target.c_str(), &seen) == 0 && k < 1000; ++k)
@@ -402,12 +446,4 @@ QueueRead queue_read(const std::string &path, QueueFile &q, std::string *aside)
         return QueueRead::kept_aside;
     }
     return QueueRead::unusable;
-}
-
-int queue_write(const std::string &path, const QueueFile &q)
-{
-    LockFile lock;
-    if (lock.take(folder_of(path) + "/queue.lock", LOCK_WAIT_MS, false) != LockTake::held)
-        return 0;
-    return replace_file(path, queue_json(q), nullptr, 0600);
 }

@@ -99,8 +99,10 @@ public:
         list_->setObjectName("kavsh-queue-list");
         list_->setRootIsDecorated(false);
         list_->setColumnCount(5);
-        list_->header()->setStretchLastSection(false);
-        list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        // Columns sized to their contents when the list is built, the state's taking the rest:
+        // a state's change while the queue runs lays out no other row.
+        list_->setUniformRowHeights(true);
+        list_->header()->setStretchLastSection(true);
         QObject::connect(list_, &QTreeWidget::currentItemChanged, this, [this] { enable(); });
         // Enter or a double click on an item shows its run, as the Show run button does.
         QObject::connect(list_, &QTreeWidget::itemActivated, this, [this] {
@@ -165,6 +167,8 @@ public:
         if (!current && list_->topLevelItemCount() > 0)
             current = list_->topLevelItem(0);
         list_->setCurrentItem(current);
+        for (int c = 0; c < 4; ++c)
+            list_->resizeColumnToContents(c);
         show_progress(de);
     }
 

@@ -1,5 +1,7 @@
 #include "loader_support.h"
 
+#include "platform/loader/queue_journal.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -111,4 +113,12 @@ KeepEnv::~KeepEnv()
         ::setenv(name.c_str(), value.c_str(), 1);
     else
         ::unsetenv(name.c_str());
+}
+
+bool queue_on_disk(const std::string &folder, QueueFile &q)
+{
+    q = QueueFile{};
+    const std::string journal = read_file(folder + "/queue.journal");
+    return queue_parse(read_file(folder + "/queue.json"), q) == 1 &&
+           queue_journal_apply(journal, q, nullptr) == JournalApply::applied;
 }

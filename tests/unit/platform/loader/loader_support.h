@@ -1,6 +1,8 @@
 // Helpers for the loader tests: a private temporary folder, files, the stand-in's record.
 #pragma once
 
+#include "platform/loader/queue_file.h"
+
 #include <string>
 #include <vector>
 
@@ -40,3 +42,7 @@ struct KeepEnv {
     std::string name, value;
     bool was_set;
 };
+
+// The queue kept in folder as the next start reads it: queue.json whole and its journal applied
+// (of its generation, every line but a torn last one). false when either is not so.
+bool queue_on_disk(const std::string &folder, QueueFile &q);

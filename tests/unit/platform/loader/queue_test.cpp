@@ -121,7 +121,7 @@ TEST(QueueFile, AnUnreadableFileIsKeptAsideNeverWrittenOver)
     // The queue is kept again from here on, in a file of its own, private.
     ASSERT_EQ(QueueAdd("a.k", "ASCII", "/tmp/a.txt", "/bin/true a.k", "/"), QUEUE_ADDED);
     QueueFile q;
-    ASSERT_EQ(queue_parse(read_file(path), q), 1);
+    ASSERT_TRUE(queue_on_disk(dir.path, q));
     EXPECT_EQ(q.items.size(), 1u);
     struct stat st;
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -372,12 +372,12 @@ TEST(QueueKill, KilledAtRandomMomentsNothingIsLostDuplicatedOrRunAgain)
     play(dir, "start-names " + names + "\nclose\n", -1);
     std::mt19937 random(20270101);
     int killedDuringRun = 0, lastWaiting = N;
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < 20; ++round) {
         play(dir, "start\nqueue start\nqueue wait\nclose\n",
              static_cast<int>(random() % 250));
         QueueFile q;
-        ASSERT_EQ(queue_parse(read_file(dir / "state/kavsh/queue.json"), q), 1)
-            << "whole after the kill of round " << round;
+        ASSERT_TRUE(queue_on_disk(dir / "state/kavsh", q))
+            << "snapshot whole and journal readable after the kill of round " << round;
         ASSERT_EQ(q.items.size(), std::size_t(N)) << "round " << round;
         for (int i = 0; i < N; ++i)
             ASSERT_EQ(q.items[i].id, unsigned(i + 1)) << "each once, in order";
@@ -390,7 +390,7 @@ TEST(QueueKill, KilledAtRandomMomentsNothingIsLostDuplicatedOrRunAgain)
     EXPECT_GE(killedDuringRun, 2) << "the kills land while items run";
     play(dir, "start\nqueue start\nqueue wait\nclose\n", -1);
     QueueFile q;
-    ASSERT_EQ(queue_parse(read_file(dir / "state/kavsh/queue.json"), q), 1);
+    ASSERT_TRUE(queue_on_disk(dir / "state/kavsh", q));
     // The record: how often each document was converted.
     std::map<std::string, int> runs;
     std::istringstream record(read_file(dir / "record"));
