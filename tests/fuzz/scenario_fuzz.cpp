@@ -37,6 +37,7 @@ static std::string queue_line_of(const Action &a)
     case Action::QueueSkip: return "skip " + n;
     case Action::QueueRemove: return "remove " + n;
     case Action::QueueParallel: return "parallel " + n;
+    case Action::QueueChain: return a.number ? "chain on" : "chain off";
     case Action::QueueAdd: break;
     }
     std::string formats;

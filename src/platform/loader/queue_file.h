@@ -2,7 +2,12 @@
 //
 // One JSON object: {"kavsh-queue":1,"parallel":N,"next":ID,"items":[...]}, each item an object
 // with the keys id, source, format, dest, command, folder, state ("waiting", "running", "done",
-// "failed", "stopped", "interrupted"), exit, signal, code (numbers, or null) and pid. Every
+// "failed", "stopped", "interrupted"), exit, signal, code (numbers, or null) and pid; an item
+// that runs the chain also has step (the step it is at, from 1; 0 before its first start) and
+// steps (after the converter, each {"kind":"destination"|"parameter"|"result","command",
+// "folder","file","passed"}); an item that has run has run_started and run_pid, its latest run as
+// runs.jsonl names it ("started" and "pid"). The object's "chain":true says the items added run
+// the chain. The keys of the chain and the run may be absent (a queue of before). Every
 // write is one atomic replace (os/safe_file.h) under queue.lock beside it, mode 0600, so the file
 // is always one whole queue. A file that cannot be read as a queue of this version is never
 // written over: it is renamed aside (queue.json.unreadable, or
@@ -18,6 +23,7 @@ constexpr int QUEUE_FILE_VERSION = 1;
 
 struct QueueFile {
     int parallel = 1;
+    bool chain = false;     // the items added run the chain
     unsigned long next = 1; // the id the next item gets
     std::vector<QueueItem> items;
 };

@@ -40,6 +40,8 @@ std::string iso_time(std::chrono::system_clock::time_point t)
 
 } // namespace
 
+std::string run_time_text(std::chrono::system_clock::time_point t) { return iso_time(t); }
+
 namespace {
 
 // Writes bytes to a new file path (never over an existing one or through a link).

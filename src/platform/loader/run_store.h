@@ -35,6 +35,10 @@ bool run_store_prepare_folder(const std::string &folder);
 // low surrogate \udcXX holding the byte (read back as that byte).
 void json_string(std::string &out, const std::string &s);
 
+// A time as runs.jsonl writes it ("started", "ended"): ISO 8601 local time with its zone,
+// to the second. With the pid it names one run of the record across sessions.
+std::string run_time_text(std::chrono::system_clock::time_point t);
+
 // The run's line of runs.jsonl (without the line break); outputFile "" gives null.
 std::string run_json_line(const RunInfo &run, const std::string &outputFile);
 

@@ -9,6 +9,7 @@
 #include "resource.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QListWidget>
@@ -95,6 +96,9 @@ public:
         QObject::connect(parallel_, &QSpinBox::valueChanged, this, [](int n) {
             queue_set_parallel(n);
         });
+        chain_ = new QCheckBox;
+        chain_->setObjectName("kavsh-queue-chain");
+        QObject::connect(chain_, &QCheckBox::toggled, this, [](bool on) { queue_set_chain(on); });
         list_ = new QTreeWidget;
         list_->setObjectName("kavsh-queue-list");
         list_->setRootIsDecorated(false);
@@ -112,6 +116,7 @@ public:
         progress_->setTextFormat(Qt::PlainText);
         auto *layout = new QVBoxLayout(this);
         layout->addLayout(buttons);
+        layout->addWidget(chain_);
         layout->addWidget(list_);
         layout->addWidget(progress_);
         resize(760, 420);
@@ -141,6 +146,14 @@ public:
         parallelLabel_->setText(tr2(de, IDS_QUEUE_AT_ONCE));
         parallel_->setAccessibleName(tr2(de, IDS_QUEUE_AT_ONCE_PURPOSE));
         parallel_->setValue(queue_parallel());
+        chain_->setText(tr2(de, IDS_QUEUE_CHAIN));
+        chain_->setAccessibleName(tr2(de, IDS_QUEUE_CHAIN).remove('&'));
+        chain_->setAccessibleDescription(tr2(de, IDS_QUEUE_CHAIN_PURPOSE));
+        chain_->setToolTip(tr2(de, IDS_QUEUE_CHAIN_PURPOSE));
+        {
+            const QSignalBlocker quiet(chain_);
+            chain_->setChecked(queue_chain());
+        }
         list_->setAccessibleName(tr2(de, IDS_QUEUE_ITEMS));
         list_->setHeaderLabels({"#", tr2(de, IDS_QUEUE_SOURCE), tr2(de, IDS_QUEUE_FORMAT),
                                 tr2(de, IDS_QUEUE_DEST), tr2(de, IDS_QUEUE_STATE)});
@@ -305,6 +318,7 @@ private:
     QPushButton *button_[BUTTONS];
     QLabel *parallelLabel_;
     QSpinBox *parallel_;
+    QCheckBox *chain_;
     QTreeWidget *list_;
     QLabel *progress_;
     unsigned long version_ = 0;
@@ -332,6 +346,7 @@ QWidget *queue_window() { return window_; }
 
 void refresh_queue_window()
 {
+    queue_set_note_language(ws_ui_german());
     if (window_)
         window_->refresh();
 }
