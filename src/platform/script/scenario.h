@@ -26,6 +26,7 @@
 //   queue start | queue stop N|all | queue skip N | queue retry N|failed | queue remove N
 //   queue parallel N      the queue's actions on item N (its number from 1, in the order added)
 //   queue chain on|off    whether the items added from now on run the chain
+//   queue run MS          the queue runs for MS milliseconds (its next steps and items start)
 //   queue wait            run the queue until its run ends; print each item's end and the summary
 //   queue show            print every item and its state, and the progress
 //   chain | stop          the status line's chain action (F5) and its stop (Shift+F5)
@@ -59,7 +60,7 @@ struct Action {
                 Second, Show, Menu, Tip, Wait, Key, Edit, Idle, Kill, Queue, Chain, Stop, Watch,
                 Save, Burst, Remove, Status, Note } kind;
     enum QueueVerb { QueueAdd, QueueStart, QueueStop, QueueSkip, QueueRetry, QueueRemove,
-                     QueueParallel, QueueWait, QueueShow, QueueChain } verb = QueueAdd;
+                     QueueParallel, QueueWait, QueueShow, QueueChain, QueueRun } verb = QueueAdd;
     int line = 0;          // in the scenario file, from 1
     int id = 0;            // click, type, show: the control's ID
     std::string text;      // start, type, second: TEXT; pick: PATH
@@ -67,7 +68,7 @@ struct Action {
     enum PickKind { PickPath, PickCancel, PickError } pick = PickPath;
     unsigned long code = 0; // pick error: the CommDlgExtendedError code
     int x = 0, y = 0;      // move
-    long ms = 0;           // idle, burst: milliseconds
+    long ms = 0;           // idle, burst, queue run: milliseconds
     int key = 0;           // key: a DialogKey (platform/winsys/keyboard.h)
     bool ends = false;     // endsession
     long menu = 0;         // menu: TOOLMENU_CHOOSE or TOOLMENU_NONE

@@ -332,6 +332,12 @@ void play_queue(const Action &a)
     case Action::QueueParallel: queue_set_parallel(static_cast<int>(a.number)); break;
     case Action::QueueChain: queue_set_chain(a.number != 0); break;
     case Action::QueueWait: queue_wait(); return;
+    case Action::QueueRun:
+        for (long waited = 0; waited < a.ms; waited += 5) {
+            queue_tick(nullptr);
+            usleep(5000);
+        }
+        return;
     case Action::QueueShow: {
         const bool de = ws_ui_german();
         for (const QueueItem &it : queue_items())
