@@ -92,8 +92,8 @@ enum {
     // A queue item that runs the chain: the queue's choice, its steps in the item's state.
     IDS_QUEUE_CHAIN, IDS_QUEUE_CHAIN_PURPOSE, IDS_QUEUE_RUNNING_STEP, IDS_QUEUE_STEP,
     IDS_QUEUE_STOPPED_IN, IDS_QUEUE_INTERRUPTED_IN, IDS_QUEUE_PASSED_OVER,
-    // Show run of an item whose run is from an earlier session.
-    IDS_QUEUE_RUN_EARLIER, IDS_QUEUE_RUN_GONE,
+    // Show run of an item whose run the record no longer holds.
+    IDS_QUEUE_RUN_GONE,
     IDS_PLATFORM_LAST = IDS_QUEUE_RUN_GONE,
 };
 #define IDI_KAVSH "kavsh" // the program's icon

@@ -318,8 +318,6 @@ const StringResource kStringResources[] = {
     TEXT2(IDS_QUEUE_INTERRUPTED_IN, "unterbrochen in %1", "interrupted in %1"),
     TEXT2(IDS_QUEUE_PASSED_OVER, ", Schritt %1 (%2) ausgelassen: Datei fehlte",
           ", step %1 (%2) passed over: file missing"),
-    TEXT2(IDS_QUEUE_RUN_EARLIER, "Lauf aus einer früheren Sitzung, aus dem Protokoll der Läufe:",
-          "A run of an earlier session, from the run record:"),
     TEXT2(IDS_QUEUE_RUN_GONE, "Der Lauf dieses Auftrags ist nicht mehr im Protokoll der Läufe.",
           "This item's run is no longer in the run record."),
 };

@@ -2,7 +2,9 @@
 
 #include "platform/kavsh.h"
 #include "platform/loader/queue.h"
+#include "platform/loader/run_store.h"
 #include "platform/loader/runs.h"
+#include "platform/qt/boxes.h"
 #include "platform/qt/runs_view.h"
 #include "platform/winsys/frontend.h"
 #include "platform/winsys/resources.h"
@@ -22,6 +24,8 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <map>
 
 namespace kavsh_qt {
 namespace {
@@ -270,10 +274,35 @@ private:
         case ADD_FORMATS: add_in_formats(); break;
         case SHOW_RUN:
             if (const QueueItem *it = selected())
-                show_run(dialog_, it->run);
+                show_item_run(*it);
             return; // the runs window has the focus now; the queue has not changed
         }
         refresh();
+    }
+
+    // The item's run in the runs window: this session's, or one of an earlier session read back
+    // from the record on disk (once; then shown as this session's runs are), or a box saying it
+    // is no longer in the record.
+    void show_item_run(const QueueItem &it)
+    {
+        if (in_record(it.run)) {
+            show_run(dialog_, it.run);
+            return;
+        }
+        const auto key = std::make_pair(it.runStarted, it.runPid);
+        auto known = recalled_.find(key);
+        if (known == recalled_.end() || !in_record(known->second)) {
+            RunInfo run;
+            if (!run_store_find(run_store_folder(), it.runStarted, it.runPid, run)) {
+                const bool de = ws_ui_german();
+                qt_message_box(dialog_, tr2(de, IDS_QUEUE_RUN_GONE).toStdString().c_str(),
+                               tr2(de, IDS_QUEUE_WINDOW).toStdString().c_str(),
+                               MB_OK | MB_ICONINFORMATION);
+                return;
+            }
+            known = recalled_.insert_or_assign(key, runs_recall(std::move(run))).first;
+        }
+        show_run(dialog_, known->second);
     }
 
     // 1 when that run (0: none) is still in the run record, so the runs window can show it.
@@ -306,7 +335,7 @@ private:
             failed,
             IsWindow(dialog_) && named_control(dialog_, "IDC_SOURCE") &&
                 !ws_text(named_control(dialog_, "IDC_SOURCE")).empty(),
-            it && in_record(it->run)};
+            it && (in_record(it->run) || !it->runStarted.empty())};
         for (int i = 0; i < BUTTONS; ++i) {
             if (!on[i] && button_[i]->hasFocus())
                 list_->setFocus(Qt::OtherFocusReason);
@@ -323,6 +352,9 @@ private:
     QLabel *progress_;
     unsigned long version_ = 0;
     bool german_ = false;
+    // The runs of earlier sessions read back for Show run: their ids among this session's, by
+    // the start and pid that name them in the record.
+    std::map<std::pair<std::string, int>, unsigned long> recalled_;
 };
 
 QPointer<QueueWindow> window_;
