@@ -530,6 +530,7 @@ int queue_retry(unsigned long id)
     it->state = QueueState::Waiting;
     it->exitCode = it->signal = 0;
     it->code = 0;
+    it->step = 0; // it runs whole again
     changed();
     if (active)
         start_next();

@@ -417,7 +417,7 @@ TEST_F(QueueChain, StepsRunInOrderEachAfterAnEndWithZeroAndAMissingFilesStepIsPa
     steps.erase(steps.begin(), steps.begin() + static_cast<long>(before));
     EXPECT_EQ(steps, (std::vector<int>{1, 2, 4}));
     // The latest run is the item's, by its start and pid as the record on disk names it.
-    const RunInfo &last = runs_snapshot(false).back();
+    const RunInfo last = runs_snapshot(false).back();
     EXPECT_EQ(at(0).run, last.id);
     EXPECT_EQ(at(0).runPid, last.pid);
     EXPECT_EQ(at(0).runStarted, run_time_text(last.started));
