@@ -465,7 +465,7 @@ TEST_F(QueueChain, InStepTwoTheFileSaysSoAndAfterACrashItIsInterruptedThereUntil
     QueueFile onDisk;
     ASSERT_EQ(queue_parse(read_file(dir / "queue.json"), onDisk), 1);
     EXPECT_EQ(onDisk.items.at(0).state, QueueState::Running);
-    EXPECT_EQ(onDisk.items.at(0).step, 2) << "on disk at its step before that step started";
+    EXPECT_EQ(onDisk.items.at(0).step, 2) << "on disk at the step it is in";
     EXPECT_EQ(onDisk.items.at(0).pid, at(0).pid);
 
     // kavsh dies here: the next start finds the item interrupted in step 2.
