@@ -306,6 +306,20 @@ const StringResource kStringResources[] = {
     TEXT2(IDS_QUEUE_SHOW_RUN_NAME, "Lauf zeigen", "Show run"),
     TEXT2(IDS_QUEUE_SHOW_RUN_PURPOSE, "Zeigt den letzten Lauf des Auftrags im Fenster der Läufe",
           "Shows the item's latest run in the runs window"),
+    TEXT2(IDS_QUEUE_CHAIN, "Aufträge laufen als &Kette", "Items run the &chain"),
+    TEXT2(IDS_QUEUE_CHAIN_PURPOSE,
+          "Neue Aufträge starten nach dem Konverter die Programme des Formats für Zieldatei, "
+          "Parameterdatei und Ergebnis",
+          "New items start the format's destination, parameter and result programs after the "
+          "converter"),
+    TEXT2(IDS_QUEUE_RUNNING_STEP, "Schritt %1 von %2 läuft", "running step %1 of %2"),
+    TEXT2(IDS_QUEUE_STEP, "Schritt %1 von %2 (%3)", "step %1 of %2 (%3)"),
+    TEXT2(IDS_QUEUE_STOPPED_IN, "angehalten in %1", "stopped in %1"),
+    TEXT2(IDS_QUEUE_INTERRUPTED_IN, "unterbrochen in %1", "interrupted in %1"),
+    TEXT2(IDS_QUEUE_PASSED_OVER, ", Schritt %1 (%2) ausgelassen: Datei fehlte",
+          ", step %1 (%2) passed over: file missing"),
+    TEXT2(IDS_QUEUE_RUN_GONE, "Der Lauf dieses Auftrags ist nicht mehr im Protokoll der Läufe.",
+          "This item's run is no longer in the run record."),
 };
 #undef TEXT2
 const std::size_t kStringResourceCount = sizeof kStringResources / sizeof kStringResources[0];

@@ -22,7 +22,7 @@
 #include <cstring>
 
 // A note holds the chain's title and up to three passed-over steps' file names.
-enum { CHAIN_STEPS = 4, NOTE_SIZE = 4 * NAME_SIZE + 1024, FRAME_SIZE = 256 };
+enum { NOTE_SIZE = 4 * NAME_SIZE + 1024, FRAME_SIZE = 256 };
 
 // The chain's buttons in step order.
 static const int chain_buttons[CHAIN_STEPS] = {IDC_CONVERT, IDC_DEST_EXEC, IDC_PARAM_EXEC,
@@ -73,8 +73,12 @@ static const char *frame(UINT id, char *text)
     return text;
 }
 
-// 1 when the step's program is set (the converter is always part of the chain).
-static int step_is_set(int index)
+int chain_step_button(int index)
+{
+    return chain_buttons[index];
+}
+
+int chain_step_is_set(int index)
 {
     if (index == 0)
         return 1;
@@ -187,7 +191,7 @@ static void follow_step(HWND hDlg, int index, int reached)
 static void next_step(HWND hDlg, int index)
 {
     for (; index <= chain_last; index++) {
-        if (!step_is_set(index))
+        if (!chain_step_is_set(index))
             continue;
         chain_number++;
         const int id = chain_buttons[index];
@@ -227,7 +231,7 @@ int start_chain(HWND hDlg, int whole)
     chain_last = whole ? CHAIN_STEPS - 1 : 0;
     chain_count = 0;
     for (int i = 0; i <= chain_last; i++)
-        chain_count += step_is_set(i);
+        chain_count += chain_step_is_set(i);
     chain_number = 1;
     chain_ran = 0;
     chain_stopping = 0;

@@ -22,6 +22,14 @@ enum : WPARAM {
     CHAIN_STOPPED, // stopped by the user
 };
 
+// The chain's steps, in order: the converter, then the destination, parameter and result
+// programs. Step index i is the program button chain_step_button(i); it is part of the chain
+// when chain_step_is_set(i) (the converter always is, the others when the current format has
+// their program).
+enum { CHAIN_STEPS = 4 };
+int chain_step_button(int index);
+int chain_step_is_set(int index);
+
 // Starts the chain for the current format (whole: all steps; 0: the converter alone). 1 when its
 // first step was handed to the loader; 0 when a chain runs already or the converter's press
 // started nothing (its warning has been shown).

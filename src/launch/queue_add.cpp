@@ -6,6 +6,7 @@
 #include "core/state.h"
 #include "core/text.h"
 #include "launch/buttons.h"
+#include "launch/chain.h"
 #include "launch/launcher.h"
 #include "launch/plan.h"
 #include "naming/names.h"
@@ -73,6 +74,31 @@ UINT stop_reason(int stop)
     }
 }
 
+// The chain's follow-up steps of the item being planned, handed to the platform in their order:
+// each one whose program the format has, as its button's plan for this document. A step whose
+// format has no such file is left out; one whose file does not exist yet keeps that file, to be
+// passed over at its turn if it is still missing then. Answers 0, or the reason's text id of a
+// step that can never start (its names or options cannot be passed on).
+UINT plan_follow_ups()
+{
+    for (int i = 1; i < CHAIN_STEPS; ++i) {
+        if (!chain_step_is_set(i))
+            continue;
+        const TOOL_BUTTON *b = find_tool_button(chain_step_button(i));
+        BUTTON_PLAN plan;
+        plan_button(b, &plan);
+        if (plan.stop == LAUNCH_NO_FILE)
+            continue;
+        if (plan.refusal != LAUNCH_OK)
+            return stop_reason(plan.refusal);
+        char file[NAME_SIZE];
+        button_file(b, file);
+        // The step's index is its QUEUE_STEP_* kind: 1 destination, 2 parameter, 3 result.
+        QueueAddStep(plan.command, plan.folder[0] ? plan.folder : nullptr, i, file);
+    }
+    return 0;
+}
+
 // Plans and adds one document in format; 1 when added, else its refusal is noted. The converter
 // is asked for at most once a step (*asked).
 int add_one(HWND hDlg, const char *name, short format, char (&refusals)[REFUSALS_SIZE], int *asked)
@@ -99,8 +125,15 @@ int add_one(HWND hDlg, const char *name, short format, char (&refusals)[REFUSALS
         note_refusal_text(refusals, name, stop_reason(plan.stop));
         return 0;
     }
+    const UINT refused = QueueRunsChain() ? plan_follow_ups() : 0;
+    if (refused) {
+        QueueAddStep(nullptr, nullptr, 0, nullptr); // the steps given are dropped
+        note_refusal_text(refusals, name, refused);
+        return 0;
+    }
     const FORMAT *f = find_format(format);
-    switch (QueueAdd(fsource, f ? f->label : "", fdest, plan.command, nullptr)) {
+    switch (QueueAdd(fsource, f ? f->label : "", fdest, plan.command,
+                     plan.folder[0] ? plan.folder : nullptr)) {
     case QUEUE_ADDED: return 1;
     case QUEUE_DEST_TAKEN: {
         char frame[128], why[512];

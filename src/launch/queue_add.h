@@ -2,7 +2,10 @@
 //
 // Each item is the converter's run as a press of its button would make it now, with the
 // document as the source and the format given: the same derived destination, switches, symbols
-// and standing options, the same checks. The working state is left as it was.
+// and standing options, the same checks. When the queue's items run the chain (QueueRunsChain),
+// each item also gets the chain's further steps for that document and format: the destination,
+// parameter and result programs that are set, each as its button's plan. The working state is
+// left as it was.
 #pragma once
 
 #include "platform/win.h"

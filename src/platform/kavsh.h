@@ -6,7 +6,7 @@
 //   program loader   WinExecIn, SetRunDestination, IsDestinationBusy, SetFailedStartHint,
 //                    the run's end and stop, the chain of runs                   (loader/)
 //   watching         WatchDocument                                               (os/)
-//   queue            QueueAdd, the document list                                 (loader/)
+//   queue            QueueAdd, QueueAddStep, QueueRunsChain, the document list   (loader/)
 //   files            same_file, readable_file, full_name, the crt:: drive and directory
 //                    calls                                                        (os/)
 //   profile files    BeginProfileSave, EndProfileSave                            (profile/)
@@ -92,6 +92,19 @@ enum { QUEUE_ADDED, QUEUE_DEST_TAKEN, QUEUE_FULL, QUEUE_UNAVAILABLE };
 int QueueAdd(const char *source, const char *format, const char *dest, const char *cmdLine,
              const char *folder);
 enum { QUEUE_CAPACITY = 10000 };
+
+// An item may run the chain: after its converter, the format's follow-up programs, each once the
+// one before has ended with exit code 0. Each QueueAddStep before a QueueAdd gives the next item
+// one more step, in order: its command line, the folder it starts in (null: kavsh's current
+// folder), what it is (QUEUE_STEP_*) and the file it works on. That file need not exist yet (the
+// destination before the converter has run): when the step's turn comes and it is missing, the
+// step is passed over and the item says so. QueueAdd takes the steps given since the last
+// QueueAdd, whether it adds the item or not; a null cmdLine drops them.
+enum { QUEUE_STEP_DEST = 1, QUEUE_STEP_PARAM, QUEUE_STEP_RESULT };
+void QueueAddStep(const char *cmdLine, const char *folder, int kind, const char *needsFile);
+// TRUE when the queue's items run the chain (the queue's own choice, kept with it): an item
+// added now is to be given its steps.
+BOOL QueueRunsChain(void);
 
 // ---- File identity and readability, on POSIX paths ---------------------------------------------
 // 1 when a and b both name existing files and they are one and the same file (the same device

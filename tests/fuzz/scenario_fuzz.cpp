@@ -37,6 +37,8 @@ static std::string queue_line_of(const Action &a)
     case Action::QueueSkip: return "skip " + n;
     case Action::QueueRemove: return "remove " + n;
     case Action::QueueParallel: return "parallel " + n;
+    case Action::QueueChain: return a.number ? "chain on" : "chain off";
+    case Action::QueueRun: return "run " + std::to_string(a.ms);
     case Action::QueueAdd: break;
     }
     std::string formats;

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <initializer_list>
 #include <thread>
 #include <unistd.h>
 
@@ -103,40 +104,195 @@ QueueItem *find(unsigned long id)
     return nullptr;
 }
 
-// The one call that runs an item: the converter's command line in its folder, recorded as the
-// converter's run on its destination.
+// text with "%1", "%2", ... replaced by the words given.
+std::string text_with(std::string text, std::initializer_list<std::string> words)
+{
+    int n = 1;
+    for (const std::string &w : words) {
+        const std::string mark = "%" + std::to_string(n++);
+        const std::size_t at = text.find(mark);
+        if (at != std::string::npos)
+            text.replace(at, mark.size(), w);
+    }
+    return text;
+}
+
+// The language of the chains' notes in the run record's display (queue_set_note_language).
+bool notes_german = false;
+// The steps QueueAddStep gave for the next QueueAdd.
+std::vector<QueueStep> pending_steps;
+
+std::string text_of(unsigned id, bool german) { return string_in_language(id, german); }
+
+// How many steps the item has: the converter and the chain's steps after it.
+int step_count(const QueueItem &item) { return 1 + static_cast<int>(item.steps.size()); }
+
+// The name of step number (from 1) in the notes and state texts: "destination program".
+std::string step_name(const QueueItem &item, int number, bool german)
+{
+    static const unsigned names[] = {IDS_STEP_CONVERTER, IDS_STEP_DEST, IDS_STEP_PARAM,
+                                     IDS_STEP_RESULT};
+    const int kind = number <= 1 ? 0 : item.steps[static_cast<std::size_t>(number - 2)].kind;
+    return text_of(names[kind >= 0 && kind <= QUEUE_STEP_RESULT ? kind : 0], german);
+}
+
+// The item's step as its state texts name it: "step 2 of 3 (result program)".
+std::string step_text(const QueueItem &item, bool german)
+{
+    return text_with(text_of(IDS_QUEUE_STEP, german),
+                     {std::to_string(item.step), std::to_string(step_count(item)),
+                      step_name(item, item.step, german)});
+}
+
+// The text of a failed item's end: "exit code 3", "signal KILL", "not a program".
+std::string failure_text(const QueueItem &it, bool german)
+{
+    RunInfo run;
+    run.state = it.signal ? RunState::Signalled : it.code ? RunState::NotStarted : RunState::Exited;
+    run.exitCode = it.exitCode;
+    run.signal = it.signal;
+    run.code = it.code;
+    return run_failure_text(run, german);
+}
+
+// What an item with steps has come to, as its chain's note in the run record's display, in the
+// frames the chain's own notes use.
+void note_chain(const QueueItem &it)
+{
+    if (!it.chain)
+        return;
+    const bool de = notes_german;
+    const std::size_t slash = it.source.rfind('/');
+    const std::string title = slash == std::string::npos ? it.source : it.source.substr(slash + 1);
+    const std::string name = step_name(it, it.step, de);
+    char note[8192];
+    bool failed = false, ended = true;
+    switch (it.state) {
+    case QueueState::Running:
+        std::snprintf(note, sizeof note, text_of(IDS_CHAIN_RUNNING, de).c_str(), title.c_str(),
+                      it.step, step_count(it), name.c_str());
+        ended = false;
+        break;
+    case QueueState::Done: {
+        int ran = 1;
+        for (const QueueStep &s : it.steps)
+            ran += !s.passed;
+        std::snprintf(note, sizeof note, text_of(IDS_CHAIN_DONE, de).c_str(), title.c_str(), ran,
+                      step_count(it));
+        break;
+    }
+    case QueueState::Failed:
+        std::snprintf(note, sizeof note, text_of(IDS_CHAIN_STEP_FAILED, de).c_str(),
+                      title.c_str(), it.step, name.c_str(), failure_text(it, de).c_str());
+        failed = true;
+        break;
+    default:
+        std::snprintf(note, sizeof note, text_of(IDS_CHAIN_STOPPED, de).c_str(), title.c_str(),
+                      it.step, name.c_str());
+        break;
+    }
+    std::string text = note;
+    for (std::size_t k = 0; k < it.steps.size(); ++k)
+        if (it.steps[k].passed) {
+            std::snprintf(note, sizeof note, text_of(IDS_CHAIN_FILE_MISSING, de).c_str(),
+                          static_cast<int>(k + 2), step_name(it, static_cast<int>(k + 2), de).c_str(),
+                          it.steps[k].file.c_str());
+            text += note;
+        }
+    SetChainNote(it.chain, text.c_str(), failed, ended);
+}
+
+// The one call that starts a step of an item (item.step, from 1): step 1 is the converter's
+// command line in its folder, recorded as the converter's run on its destination; a later step
+// is the chain's program in its folder. An item with steps is a chain of the run record.
 UINT start_item(const QueueItem &item)
 {
-    SetRunDestination(item.dest.c_str());
-    const UINT code = WinExecIn(item.cmdLine.c_str(), SW_SHOW, item.folder.c_str());
-    SetRunDestination(nullptr);
+    SetRunChain(item.chain, item.chain ? item.step : 0);
+    UINT code;
+    if (item.step <= 1) {
+        SetRunDestination(item.dest.c_str());
+        code = WinExecIn(item.cmdLine.c_str(), SW_SHOW, item.folder.c_str());
+        SetRunDestination(nullptr);
+    } else {
+        const QueueStep &s = item.steps[static_cast<std::size_t>(item.step - 2)];
+        code = WinExecIn(s.cmdLine.c_str(), SW_SHOW, s.folder.c_str());
+    }
+    SetRunChain(0, 0);
     return code;
 }
 
-void run_item(QueueItem &item)
+// Starts the item's current step: the item runs it, or failed when the start failed.
+void run_step(QueueItem &item)
 {
     const unsigned long before = runs_last_id();
     const UINT code = start_item(item);
+    const std::string &cmdLine =
+        item.step <= 1 ? item.cmdLine : item.steps[static_cast<std::size_t>(item.step - 2)].cmdLine;
     item.exitCode = item.signal = 0;
     item.code = 0;
     item.stopping = false;
     item.pid = 0;
     item.run = 0;
-    // The newest run of this command line since the start is this item's, started or not.
+    item.runStarted.clear();
+    item.runPid = 0;
+    // The newest run of this command line since the start is this step's, started or not.
     const std::vector<RunInfo> runs = runs_snapshot(false);
     for (auto r = runs.rbegin(); r != runs.rend() && r->id > before; ++r)
-        if (r->cmdLine == item.cmdLine) {
+        if (r->cmdLine == cmdLine) {
             item.run = r->id;
             item.pid = r->pid;
+            item.runStarted = run_time_text(r->started);
+            item.runPid = r->state == RunState::NotStarted ? 0 : r->pid;
             break;
         }
     if (code < 32) {
         item.state = QueueState::Failed;
         item.code = code;
         item.pid = 0;
+    } else {
+        item.state = QueueState::Running;
+    }
+    note_chain(item);
+}
+
+// A new run of the item from its first step (the converter).
+void run_item(QueueItem &item)
+{
+    item.step = 1;
+    for (QueueStep &s : item.steps)
+        s.passed = false;
+    item.chain = 0;
+    if (!item.steps.empty()) {
+        const std::size_t slash = item.source.rfind('/');
+        item.chain = BeginRunChain(
+            (slash == std::string::npos ? item.source : item.source.substr(slash + 1)).c_str());
+    }
+    run_step(item);
+}
+
+// The item's step has ended with exit code 0: its next step whose file is there starts (the
+// ones before it passed over), or the item is done. On disk at that step before it starts.
+void next_step(QueueItem &item)
+{
+    ++item.step;
+    while (item.step <= step_count(item)) {
+        QueueStep &s = item.steps[static_cast<std::size_t>(item.step - 2)];
+        if (s.file.empty() || ::access(s.file.c_str(), F_OK) == 0)
+            break;
+        s.passed = true;
+        ++item.step;
+    }
+    if (item.step > step_count(item)) {
+        item.step = step_count(item);
+        item.state = QueueState::Done;
+        item.pid = 0;
+        note_chain(item);
         return;
     }
-    item.state = QueueState::Running;
+    item.pid = 0;
+    changed(item);
+    flush();
+    run_step(item);
 }
 
 int running_count()
@@ -204,6 +360,12 @@ int notice_ends()
         } else if (!run) {
             it.state = QueueState::Interrupted; // its run left the record: its end is unknown
         } else if (run->state == RunState::Exited && run->exitCode == 0) {
+            if (it.step < step_count(it)) {
+                next_step(it); // the item goes on with its next step, or is done
+                any = 1;
+                changed(it);
+                continue;
+            }
             it.state = QueueState::Done;
         } else {
             it.state = QueueState::Failed;
@@ -213,6 +375,7 @@ int notice_ends()
         }
         it.pid = 0; // its run stays: the item shows it
         it.stopping = false;
+        note_chain(it);
         any = 1;
         changed(it);
     }
@@ -286,7 +449,7 @@ int queue_load(const std::string &folderGiven)
     // What ran when the last kavsh ended unannounced is interrupted: only Retry runs it again.
     for (QueueItem &it : queue.items)
         if (it.state == QueueState::Running) {
-            it.state = QueueState::Interrupted;
+            it.state = QueueState::Interrupted; // at the step it was in
             it.pid = 0;
         }
     queue.parallel = std::clamp(queue.parallel, 1, queue_parallel_max());
@@ -316,6 +479,12 @@ int queue_add(const QueueItem &given, unsigned long *id)
     item.exitCode = item.signal = item.pid = 0;
     item.code = 0;
     item.run = 0;
+    item.step = 0;
+    item.runStarted.clear();
+    item.runPid = 0;
+    item.chain = 0;
+    for (QueueStep &s : item.steps)
+        s.passed = false;
     queue.items.push_back(item);
     if (id)
         *id = item.id;
@@ -324,10 +493,41 @@ int queue_add(const QueueItem &given, unsigned long *id)
     return QUEUE_ADDED;
 }
 
+void QueueAddStep(const char *cmdLine, const char *folder, int kind, const char *needsFile)
+{
+    if (!cmdLine) {
+        pending_steps.clear();
+        return;
+    }
+    QueueStep step;
+    step.cmdLine = cmdLine;
+    step.folder = runs_absolute(folder && folder[0] ? folder : ".");
+    step.kind = kind;
+    step.file = needsFile && needsFile[0] ? runs_absolute(needsFile) : std::string();
+    pending_steps.push_back(std::move(step));
+}
+
+BOOL QueueRunsChain(void) { return queue.chain ? TRUE : FALSE; }
+
+bool queue_chain() { return queue.chain; }
+
+void queue_set_chain(bool on)
+{
+    if (queue.chain == on)
+        return;
+    queue.chain = on;
+    changed();
+    flush();
+}
+
+void queue_set_note_language(bool german) { notes_german = german; }
+
 int QueueAdd(const char *source, const char *format, const char *dest, const char *cmdLine,
              const char *folder)
 {
     QueueItem item;
+    item.steps = std::move(pending_steps);
+    pending_steps.clear();
     item.source = source ? source : "";
     item.format = format ? format : "";
     item.dest = dest ? dest : "";
@@ -392,6 +592,7 @@ int queue_retry(unsigned long id)
     it->state = QueueState::Waiting;
     it->exitCode = it->signal = 0;
     it->code = 0;
+    it->step = 0; // it runs whole again
     changed(*it);
     if (active)
         start_next();
@@ -473,12 +674,6 @@ QueueSummary queue_summary()
     return s;
 }
 
-namespace {
-
-std::string text_of(unsigned id, bool german) { return string_in_language(id, german); }
-
-} // namespace
-
 std::string queue_summary_text(const QueueSummary &s, bool german)
 {
     const auto count = [german](int n, unsigned id) {
@@ -503,21 +698,36 @@ std::string queue_progress_text(bool german)
 
 std::string queue_state_text(const QueueItem &it, bool german)
 {
+    const bool steps = !it.steps.empty() && it.step >= 1;
     switch (it.state) {
     case QueueState::Waiting: return text_of(IDS_QUEUE_WAITING, german);
     case QueueState::Running:
-        return text_of(it.stopping ? IDS_QUEUE_STOPPING : IDS_QUEUE_RUNNING, german);
-    case QueueState::Done: return text_of(IDS_QUEUE_DONE, german);
-    case QueueState::Stopped: return text_of(IDS_QUEUE_STOPPED, german);
-    case QueueState::Interrupted: return text_of(IDS_QUEUE_INTERRUPTED, german);
+        if (it.stopping)
+            return text_of(IDS_QUEUE_STOPPING, german);
+        return steps ? text_with(text_of(IDS_QUEUE_RUNNING_STEP, german),
+                                 {std::to_string(it.step), std::to_string(step_count(it))})
+                     : text_of(IDS_QUEUE_RUNNING, german);
+    case QueueState::Done: {
+        std::string text = text_of(IDS_QUEUE_DONE, german);
+        for (std::size_t k = 0; k < it.steps.size(); ++k)
+            if (it.steps[k].passed)
+                text += text_with(text_of(IDS_QUEUE_PASSED_OVER, german),
+                                  {std::to_string(k + 2),
+                                   step_name(it, static_cast<int>(k + 2), german)});
+        return text;
+    }
+    case QueueState::Stopped:
+    case QueueState::Interrupted: {
+        const bool stopped = it.state == QueueState::Stopped;
+        if (!steps)
+            return text_of(stopped ? IDS_QUEUE_STOPPED : IDS_QUEUE_INTERRUPTED, german);
+        return text_with(text_of(stopped ? IDS_QUEUE_STOPPED_IN : IDS_QUEUE_INTERRUPTED_IN, german),
+                         {step_text(it, german)});
+    }
     case QueueState::Failed: break;
     }
-    RunInfo run;
-    run.state = it.signal ? RunState::Signalled : it.code ? RunState::NotStarted : RunState::Exited;
-    run.exitCode = it.exitCode;
-    run.signal = it.signal;
-    run.code = it.code;
-    return text_of(IDS_QUEUE_FAILED, german) + ": " + run_failure_text(run, german);
+    return text_of(IDS_QUEUE_FAILED, german) + ": " + (steps ? step_text(it, german) + ": " : "") +
+           failure_text(it, german);
 }
 
 void queue_close()

@@ -2,7 +2,10 @@
 // crash loses nothing.
 //
 // An item is what the program built when it was added: the source, the format's name, the
-// destination (absolute) and the converter's command line and folder, as they were then. Items run
+// destination (absolute) and the converter's command line and folder, as they were then, and
+// when the queue's items run the chain, the chain's further steps. Each step starts once the one
+// before has ended with exit code 0; a step whose file is missing at its turn is passed over; a
+// step that fails fails the item; Stop stops the running step and the item. Items run
 // in list order, at most queue_parallel() at once; each start is a WinExec like any other, so it
 // is a run of the run record. An item's state: waiting -> running -> done (exit 0), failed (its
 // exit code, signal or loader code) or stopped (the user stopped it); an item found running when
@@ -25,6 +28,15 @@
 
 enum class QueueState { Waiting, Running, Done, Failed, Stopped, Interrupted };
 
+// A step of an item that runs the chain, after its converter (QueueAddStep in kavsh.h).
+struct QueueStep {
+    std::string cmdLine;    // the program's command line
+    std::string folder;     // where it starts (absolute)
+    int kind = 0;           // QUEUE_STEP_DEST, QUEUE_STEP_PARAM or QUEUE_STEP_RESULT
+    std::string file;       // the file it works on: passed over when missing at its turn
+    bool passed = false;    // passed over in the item's latest run
+};
+
 struct QueueItem {
     unsigned long id = 0;   // from 1, in the order added; never used twice in one queue
     std::string source;     // as the program named it
@@ -37,7 +49,14 @@ struct QueueItem {
     int signal = 0;         // Failed: the signal that ended it
     UINT code = 0;          // Failed: the loader's code of a start that failed (< 32), else 0
     int pid = 0;            // Running: its process (and process group)
+    std::vector<QueueStep> steps; // the chain's steps after the converter (none: it alone)
+    int step = 0;           // the step it is at or ended in, from 1 (the converter); 0: none yet
     unsigned long run = 0;  // its latest run in the run record since it was added (0: none)
+    // Its latest run as the record on disk knows it, in this session and after: the start as
+    // runs.jsonl writes it and the process (0: it did not start). "": none yet.
+    std::string runStarted;
+    int runPid = 0;
+    unsigned long chain = 0; // Running with steps: its chain in the run record's display
     bool stopping = false;  // Running: Stop was sent
     std::chrono::steady_clock::time_point stopSent;
 };
@@ -77,6 +96,14 @@ int queue_parallel();
 void queue_set_parallel(int n);
 int queue_parallel_max();
 
+// Whether the items added from now on run the chain (kept in the queue file; off at first).
+bool queue_chain();
+void queue_set_chain(bool on);
+
+// The language of the notes the queue's chains get in the run record's display (English at
+// first); a front end sets it to the interface's.
+void queue_set_note_language(bool german);
+
 // True while Start's run goes on: items run or wait to be started.
 bool queue_running();
 // Notices ended runs, starts what may start, sends the late SIGKILL. Answers 1 when a queue run
@@ -90,7 +117,9 @@ QueueSummary queue_summary();
 std::string queue_summary_text(const QueueSummary &s, bool german);
 // "k of N" / "k von N": the items that have ended of all items.
 std::string queue_progress_text(bool german);
-// An item's state as shown: "waiting", "failed: exit code 3", "interrupted"...
+// An item's state as shown: "waiting", "failed: exit code 3", "interrupted"... An item with
+// steps names its step: "running step 2 of 3", "failed: step 2 of 3 (result program): exit code
+// 1", "interrupted in step 2 of 3 (destination program)", and when done the steps passed over.
 std::string queue_state_text(const QueueItem &item, bool german);
 
 // At a clean exit: the queue on disk as one snapshot with an empty journal, the journal closed.

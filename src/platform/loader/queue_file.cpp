@@ -19,6 +19,8 @@ constexpr std::size_t MAX_FILE = 64u << 20; // a queue file is never near this
 
 const char *const STATE_NAMES[] = {"waiting", "running", "done", "failed", "stopped",
                                    "interrupted"};
+// A step's kind by QUEUE_STEP_* (0, the converter, is never a step of the list).
+const char *const STEP_KINDS[] = {"converter", "destination", "parameter", "result"};
 
 // ---- Writing ------------------------------------------------------------------------------------
 
@@ -246,6 +248,56 @@ bool count_member(const Value &o, const char *name, long long &out, bool nullabl
     return true;
 }
 
+// An item's chain and run: the keys steps, step, run_started and run_pid, each optional (a
+// queue written before items ran the chain has none of them).
+bool chain_of(const Value &o, QueueItem &item)
+{
+    long long step = 0, runPid = 0;
+    if (o.members.count("step") && !count_member(o, "step", step, true))
+        return false;
+    if (o.members.count("run_pid") && !count_member(o, "run_pid", runPid, true))
+        return false;
+    const auto started = o.members.find("run_started");
+    if (started != o.members.end()) {
+        if (started->second.kind == Value::String)
+            item.runStarted = started->second.text;
+        else if (started->second.kind != Value::Null)
+            return false;
+    }
+    const auto steps = o.members.find("steps");
+    if (steps != o.members.end()) {
+        if (steps->second.kind != Value::Array)
+            return false;
+        for (const Value &v : steps->second.items) {
+            const Value *command = v.kind == Value::Object ? member(v, "command", Value::String)
+                                                           : nullptr;
+            const Value *folder = command ? member(v, "folder", Value::String) : nullptr;
+            const Value *file = folder ? member(v, "file", Value::String) : nullptr;
+            const Value *kind = file ? member(v, "kind", Value::String) : nullptr;
+            const Value *passed = kind ? member(v, "passed", Value::Bool) : nullptr;
+            if (!passed)
+                return false;
+            QueueStep s;
+            s.kind = -1;
+            for (int k = QUEUE_STEP_DEST; k <= QUEUE_STEP_RESULT; ++k)
+                if (kind->text == STEP_KINDS[k])
+                    s.kind = k;
+            if (s.kind < 0)
+                return false;
+            s.cmdLine = command->text;
+            s.folder = folder->text;
+            s.file = file->text;
+            s.passed = passed->truth;
+            item.steps.push_back(std::move(s));
+        }
+    }
+    if (step > 1 + static_cast<long long>(item.steps.size()))
+        return false;
+    item.step = static_cast<int>(step);
+    item.runPid = static_cast<int>(runPid);
+    return true;
+}
+
 bool item_of(const Value &o, QueueItem &item)
 {
     if (o.kind != Value::Object)
@@ -279,7 +331,7 @@ bool item_of(const Value &o, QueueItem &item)
     item.signal = static_cast<int>(signal);
     item.code = static_cast<UINT>(code);
     item.pid = static_cast<int>(pid);
-    return true;
+    return chain_of(o, item);
 }
 
 } // namespace
@@ -314,6 +366,43 @@ void queue_item_json(std::string &out, const QueueItem &it)
     out += ',';
     key(out, "pid");
     number_or_null(out, it.pid, it.state == QueueState::Running);
+    if (!it.steps.empty() || it.step) {
+        out += ',';
+        key(out, "step");
+        out += std::to_string(it.step);
+        out += ',';
+        key(out, "steps");
+        out += '[';
+        for (std::size_t k = 0; k < it.steps.size(); ++k) {
+            const QueueStep &st = it.steps[k];
+            out += k ? ",{" : "{";
+            key(out, "kind");
+            out += '"';
+            out += STEP_KINDS[st.kind >= QUEUE_STEP_DEST && st.kind <= QUEUE_STEP_RESULT
+                                  ? st.kind : QUEUE_STEP_DEST];
+            out += "\",";
+            key(out, "command");
+            json_string(out, st.cmdLine);
+            out += ',';
+            key(out, "folder");
+            json_string(out, st.folder);
+            out += ',';
+            key(out, "file");
+            json_string(out, st.file);
+            out += ',';
+            key(out, "passed");
+            out += st.passed ? "true}" : "false}";
+        }
+        out += ']';
+    }
+    if (!it.runStarted.empty()) {
+        out += ',';
+        key(out, "run_started");
+        json_string(out, it.runStarted);
+        out += ',';
+        key(out, "run_pid");
+        number_or_null(out, it.runPid, it.runPid != 0);
+    }
     out += '}';
 }
 
@@ -326,6 +415,7 @@ std::string queue_json(const QueueFile &q)
     out.reserve(size);
     out += "{\"kavsh-queue\":" + std::to_string(QUEUE_FILE_VERSION) +
                       ",\"parallel\":" + std::to_string(q.parallel) +
+                      (q.chain ? ",\"chain\":true" : "") +
                       ",\"next\":" + std::to_string(q.next) +
                       ",\"generation\":" + std::to_string(q.generation) + ",\"items\":[";
     bool first = true;
@@ -360,6 +450,12 @@ int queue_parse(const std::string &text, QueueFile &q)
         return 0;
     QueueFile got;
     got.parallel = parallel < 1 ? 1 : static_cast<int>(parallel);
+    if (root.members.count("chain")) {
+        const Value *chain = member(root, "chain", Value::Bool);
+        if (!chain)
+            return 0;
+        got.chain = chain->truth;
+    }
     got.next = static_cast<unsigned long>(next);
     got.generation = static_cast<unsigned long>(generation);
     for (const Value &v : items->items) {

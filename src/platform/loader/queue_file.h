@@ -3,12 +3,17 @@
 // One JSON object: {"kavsh-queue":1,"parallel":N,"next":ID,"generation":G,"items":[...]}, each
 // item an object with the keys id, source, format, dest, command, folder, state ("waiting",
 // "running", "done", "failed", "stopped", "interrupted"), exit, signal, code (numbers, or null)
-// and pid. Every write is one atomic replace (os/safe_file.h) under queue.lock beside it, mode
-// 0600, so the file is always one whole queue: the snapshot. The changes made since are in
-// queue.journal beside it (queue_journal.h), which names the generation G of the snapshot it
-// continues. A file that cannot be read as a queue of this version is never written over: it is
-// renamed aside (queue.json.unreadable, or queue.json.unreadable-2 and on when that is taken) and
-// the user is told.
+// and pid; an item that runs the chain also has step (the step it is at, from 1; 0 before its
+// first start) and steps (after the converter, each {"kind":"destination"|"parameter"|"result",
+// "command","folder","file","passed"}); an item that has run has run_started and run_pid, its
+// latest run as runs.jsonl names it ("started" and "pid"). The object's "chain":true says the
+// items added run the chain. The keys of the chain and the run may be absent (a queue of before).
+// Every write is one atomic replace (os/safe_file.h) under queue.lock beside it, mode 0600, so
+// the file is always one whole queue: the snapshot. The changes made since are in queue.journal
+// beside it (queue_journal.h), which names the generation G of the snapshot it continues. A file
+// that cannot be read as a queue of this version is never written over: it is renamed aside
+// (queue.json.unreadable, or queue.json.unreadable-2 and on when that is taken) and the user is
+// told.
 #pragma once
 
 #include "platform/loader/queue.h"
@@ -21,6 +26,7 @@ constexpr int QUEUE_LOCK_WAIT_MS = 2000; // the longest wait for queue.lock besi
 
 struct QueueFile {
     int parallel = 1;
+    bool chain = false;     // the items added run the chain
     unsigned long next = 1; // the id the next item gets
     unsigned long generation = 0; // one up at every new snapshot; the journal names it
     std::vector<QueueItem> items;

@@ -40,6 +40,8 @@ std::string iso_time(std::chrono::system_clock::time_point t)
 
 } // namespace
 
+std::string run_time_text(std::chrono::system_clock::time_point t) { return iso_time(t); }
+
 namespace {
 
 // Writes bytes to a new file path (never over an existing one or through a link).
@@ -193,6 +195,140 @@ void json_string(std::string &out, const std::string &s)
         }
     }
     out += '"';
+}
+
+namespace {
+
+// The string json_string wrote at line[at] (its opening quote), back as the bytes it was made of;
+// at then follows its closing quote. false for anything json_string does not write.
+bool json_string_back(const std::string &line, std::size_t &at, std::string &out)
+{
+    out.clear();
+    if (at >= line.size() || line[at] != '"')
+        return false;
+    for (++at; at < line.size(); ++at) {
+        const char c = line[at];
+        if (c == '"') {
+            ++at;
+            return true;
+        }
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++at >= line.size())
+            return false;
+        if (line[at] == '"' || line[at] == '\\') {
+            out += line[at];
+            continue;
+        }
+        // \u00XX (a control character) or \udcXX (a byte that is no UTF-8): the byte XX.
+        unsigned byte = 0;
+        if (line[at] != 'u' || at + 4 >= line.size() ||
+            (line.compare(at + 1, 2, "00") != 0 && line.compare(at + 1, 2, "dc") != 0) ||
+            std::sscanf(line.c_str() + at + 3, "%2x", &byte) != 1)
+            return false;
+        out += static_cast<char>(byte);
+        at += 4;
+    }
+    return false;
+}
+
+// Where the value of key begins in a record line, or npos.
+std::size_t value_at(const std::string &line, const char *key)
+{
+    const std::string k = std::string("\"") + key + "\":";
+    const std::size_t at = line.find(k);
+    return at == std::string::npos ? at : at + k.size();
+}
+
+// A string value of the line (null: ""); false when it is neither.
+bool string_of(const std::string &line, const char *key, std::string &out)
+{
+    std::size_t at = value_at(line, key);
+    out.clear();
+    if (at != std::string::npos && line.compare(at, 4, "null") == 0)
+        return true;
+    return at != std::string::npos && json_string_back(line, at, out);
+}
+
+// The time run_time_text wrote, back as a time point (the epoch when it cannot be read).
+std::chrono::system_clock::time_point time_back(const std::string &text)
+{
+    std::tm t{};
+    int zh = 0, zm = 0;
+    char sign = '+';
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c%2d:%2d", &t.tm_year, &t.tm_mon,
+                    &t.tm_mday, &t.tm_hour, &t.tm_min, &t.tm_sec, &sign, &zh, &zm) != 9)
+        return {};
+    t.tm_year -= 1900;
+    t.tm_mon -= 1;
+    const long zone = (sign == '-' ? -1 : 1) * (zh * 3600L + zm * 60L);
+    return std::chrono::system_clock::from_time_t(::timegm(&t) - zone);
+}
+
+} // namespace
+
+bool run_store_find(const std::string &folder, const std::string &started, int pid, RunInfo &run)
+{
+    std::string record;
+    if (started.empty() || !read_whole(folder + "/" + RECORD, record))
+        return false;
+    std::string wanted = "\"started\":";
+    json_string(wanted, started);
+    wanted += ",\"pid\":" + (pid ? std::to_string(pid) : std::string("null")) + ",";
+    const std::size_t hit = record.rfind(wanted);
+    if (hit == std::string::npos)
+        return false;
+    const std::size_t from = record.rfind('\n', hit);
+    const std::size_t begin = from == std::string::npos ? 0 : from + 1;
+    const std::string line = record.substr(begin, record.find('\n', hit) - begin);
+    RunInfo r;
+    std::string ended, signal, output, error;
+    if (!string_of(line, "program", r.program) || !string_of(line, "cwd", r.cwd) ||
+        !string_of(line, "ended", ended) || !string_of(line, "signal", signal) ||
+        !string_of(line, "output", output) || !string_of(line, "error", error))
+        return false;
+    std::size_t at = value_at(line, "args");
+    if (at == std::string::npos || line[at] != '[')
+        return false;
+    for (++at; at < line.size() && line[at] != ']';) {
+        std::string word;
+        if (!json_string_back(line, at, word))
+            return false;
+        r.args.push_back(std::move(word));
+        if (at < line.size() && line[at] == ',')
+            ++at;
+    }
+    r.cmdLine = r.program;
+    for (const std::string &w : r.args)
+        r.cmdLine += " " + w;
+    r.pid = pid;
+    r.started = time_back(started);
+    r.ended = ended.empty() ? r.started : time_back(ended);
+    const std::size_t exitAt = value_at(line, "exit"), secondsAt = value_at(line, "seconds");
+    if (secondsAt != std::string::npos)
+        r.seconds = std::strtod(line.c_str() + secondsAt, nullptr);
+    if (!error.empty()) {
+        r.state = RunState::NotStarted;
+        r.output = error;
+    } else if (!signal.empty()) {
+        r.state = RunState::Signalled;
+        for (int n = 1; n < 65; ++n)
+            if (run_signal_name(n) == signal)
+                r.signal = n;
+    } else if (exitAt != std::string::npos && line.compare(exitAt, 4, "null") != 0) {
+        r.state = RunState::Exited;
+        r.exitCode = std::atoi(line.c_str() + exitAt);
+    } else {
+        r.state = RunState::LeftRunning;
+    }
+    if (!output.empty()) {
+        r.outputFile = output;
+        r.captured = run_output_read(output, r.output, r.outputSpans);
+    }
+    run = std::move(r);
+    return true;
 }
 
 bool run_store_prepare_folder(const std::string &folder)

@@ -35,6 +35,16 @@ bool run_store_prepare_folder(const std::string &folder);
 // low surrogate \udcXX holding the byte (read back as that byte).
 void json_string(std::string &out, const std::string &s);
 
+// A time as runs.jsonl writes it ("started", "ended"): ISO 8601 local time with its zone,
+// to the second. With the pid it names one run of the record across sessions.
+std::string run_time_text(std::chrono::system_clock::time_point t);
+
+// The run of runs.jsonl in folder with that start ("started", as run_time_text writes it) and
+// process (pid; 0: a start that failed), read back into run: program, args, cwd, pid, start and
+// end, how it ended, seconds, and the output from its file (a failed start: the failure's text as
+// its output). false when the record does not hold that run (any more).
+bool run_store_find(const std::string &folder, const std::string &started, int pid, RunInfo &run);
+
 // The run's line of runs.jsonl (without the line break); outputFile "" gives null.
 std::string run_json_line(const RunInfo &run, const std::string &outputFile);
 

@@ -133,6 +133,20 @@ public:
         registered(lock);
     }
 
+    unsigned long recall(RunInfo info)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        Run run;
+        run.info = std::move(info);
+        run.info.id = ++lastId_;
+        run.info.chain = 0;
+        run.info.chainStep = 0;
+        const unsigned long id = run.info.id;
+        runs_.push_back(std::move(run));
+        registered(lock);
+        return id;
+    }
+
     void add_failed(RunInfo info)
     {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -686,6 +700,7 @@ void runs_add_failed(RunInfo info) { reaper().add_failed(std::move(info)); }
 unsigned long runs_last_id() { return reaper().last_id(); }
 bool runs_notify_end(unsigned long run, HWND hwnd) { return reaper().notify_end(run, hwnd); }
 bool runs_stop(unsigned long run) { return reaper().stop(run); }
+unsigned long runs_recall(RunInfo run) { return reaper().recall(std::move(run)); }
 unsigned long runs_chain_begin(const std::string &title) { return reaper().chain_begin(title); }
 void runs_chain_note(unsigned long chain, const std::string &note, bool failed, bool ended)
 {

@@ -104,6 +104,9 @@ bool runs_notify_end(unsigned long run, HWND hwnd);
 // SIGTERM to the run's process group, SIGKILL to it 2 s later while any of it is left; false
 // when the run is not running.
 bool runs_stop(unsigned long run);
+// A run of an earlier session read back from the record (run_store_find), shown among this
+// session's runs as one that has ended; it is not written to the record again. Answers its id.
+unsigned long runs_recall(RunInfo run);
 // A new chain; answers its number.
 unsigned long runs_chain_begin(const std::string &title);
 void runs_chain_note(unsigned long chain, const std::string &note, bool failed, bool ended);

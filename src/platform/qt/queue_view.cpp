@@ -2,13 +2,16 @@
 
 #include "platform/kavsh.h"
 #include "platform/loader/queue.h"
+#include "platform/loader/run_store.h"
 #include "platform/loader/runs.h"
+#include "platform/qt/boxes.h"
 #include "platform/qt/runs_view.h"
 #include "platform/winsys/frontend.h"
 #include "platform/winsys/resources.h"
 #include "resource.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QListWidget>
@@ -21,6 +24,8 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <map>
 
 namespace kavsh_qt {
 namespace {
@@ -95,6 +100,9 @@ public:
         QObject::connect(parallel_, &QSpinBox::valueChanged, this, [](int n) {
             queue_set_parallel(n);
         });
+        chain_ = new QCheckBox;
+        chain_->setObjectName("kavsh-queue-chain");
+        QObject::connect(chain_, &QCheckBox::toggled, this, [](bool on) { queue_set_chain(on); });
         list_ = new QTreeWidget;
         list_->setObjectName("kavsh-queue-list");
         list_->setRootIsDecorated(false);
@@ -114,6 +122,7 @@ public:
         progress_->setTextFormat(Qt::PlainText);
         auto *layout = new QVBoxLayout(this);
         layout->addLayout(buttons);
+        layout->addWidget(chain_);
         layout->addWidget(list_);
         layout->addWidget(progress_);
         resize(760, 420);
@@ -143,6 +152,14 @@ public:
         parallelLabel_->setText(tr2(de, IDS_QUEUE_AT_ONCE));
         parallel_->setAccessibleName(tr2(de, IDS_QUEUE_AT_ONCE_PURPOSE));
         parallel_->setValue(queue_parallel());
+        chain_->setText(tr2(de, IDS_QUEUE_CHAIN));
+        chain_->setAccessibleName(tr2(de, IDS_QUEUE_CHAIN).remove('&'));
+        chain_->setAccessibleDescription(tr2(de, IDS_QUEUE_CHAIN_PURPOSE));
+        chain_->setToolTip(tr2(de, IDS_QUEUE_CHAIN_PURPOSE));
+        {
+            const QSignalBlocker quiet(chain_);
+            chain_->setChecked(queue_chain());
+        }
         list_->setAccessibleName(tr2(de, IDS_QUEUE_ITEMS));
         list_->setHeaderLabels({"#", tr2(de, IDS_QUEUE_SOURCE), tr2(de, IDS_QUEUE_FORMAT),
                                 tr2(de, IDS_QUEUE_DEST), tr2(de, IDS_QUEUE_STATE)});
@@ -261,10 +278,35 @@ private:
         case ADD_FORMATS: add_in_formats(); break;
         case SHOW_RUN:
             if (const QueueItem *it = selected())
-                show_run(dialog_, it->run);
+                show_item_run(*it);
             return; // the runs window has the focus now; the queue has not changed
         }
         refresh();
+    }
+
+    // The item's run in the runs window: this session's, or one of an earlier session read back
+    // from the record on disk (once; then shown as this session's runs are), or a box saying it
+    // is no longer in the record.
+    void show_item_run(const QueueItem &it)
+    {
+        if (in_record(it.run)) {
+            show_run(dialog_, it.run);
+            return;
+        }
+        const auto key = std::make_pair(it.runStarted, it.runPid);
+        auto known = recalled_.find(key);
+        if (known == recalled_.end() || !in_record(known->second)) {
+            RunInfo run;
+            if (!run_store_find(run_store_folder(), it.runStarted, it.runPid, run)) {
+                const bool de = ws_ui_german();
+                qt_message_box(dialog_, tr2(de, IDS_QUEUE_RUN_GONE).toStdString().c_str(),
+                               tr2(de, IDS_QUEUE_WINDOW).toStdString().c_str(),
+                               MB_OK | MB_ICONINFORMATION);
+                return;
+            }
+            known = recalled_.insert_or_assign(key, runs_recall(std::move(run))).first;
+        }
+        show_run(dialog_, known->second);
     }
 
     // 1 when that run (0: none) is still in the run record, so the runs window can show it.
@@ -297,7 +339,7 @@ private:
             failed,
             IsWindow(dialog_) && named_control(dialog_, "IDC_SOURCE") &&
                 !ws_text(named_control(dialog_, "IDC_SOURCE")).empty(),
-            it && in_record(it->run)};
+            it && (in_record(it->run) || !it->runStarted.empty())};
         for (int i = 0; i < BUTTONS; ++i) {
             if (!on[i] && button_[i]->hasFocus())
                 list_->setFocus(Qt::OtherFocusReason);
@@ -309,10 +351,14 @@ private:
     QPushButton *button_[BUTTONS];
     QLabel *parallelLabel_;
     QSpinBox *parallel_;
+    QCheckBox *chain_;
     QTreeWidget *list_;
     QLabel *progress_;
     unsigned long version_ = 0;
     bool german_ = false;
+    // The runs of earlier sessions read back for Show run: their ids among this session's, by
+    // the start and pid that name them in the record.
+    std::map<std::pair<std::string, int>, unsigned long> recalled_;
 };
 
 QPointer<QueueWindow> window_;
@@ -336,6 +382,7 @@ QWidget *queue_window() { return window_; }
 
 void refresh_queue_window()
 {
+    queue_set_note_language(ws_ui_german());
     if (window_)
         window_->refresh();
 }

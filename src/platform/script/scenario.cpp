@@ -103,11 +103,20 @@ std::string parse_queue(const std::string &rest, Action &a)
     split_word(rest, verb, args, hasArgs);
     a.kind = Action::Queue;
     const char *const usage = "'queue' takes add FORMATS NAMES, start, stop N|all, skip N, "
-                              "retry N|failed, remove N, parallel N, wait or show";
+                              "retry N|failed, remove N, parallel N, chain on|off, run MS, wait or show";
     if (verb == "start" || verb == "wait" || verb == "show") {
         a.verb = verb == "start" ? Action::QueueStart : verb == "wait" ? Action::QueueWait
                                                                        : Action::QueueShow;
         return hasArgs ? usage : "";
+    }
+    if (verb == "chain") {
+        a.verb = Action::QueueChain;
+        a.number = args == "on";
+        return args == "on" || args == "off" ? "" : usage;
+    }
+    if (verb == "run") {
+        a.verb = Action::QueueRun;
+        return parse_int(args, 0, 60000, a.ms) ? "" : usage;
     }
     if (verb == "add") {
         a.verb = Action::QueueAdd;

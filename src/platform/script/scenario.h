@@ -25,6 +25,8 @@
 //                         joined by ',', or "current")
 //   queue start | queue stop N|all | queue skip N | queue retry N|failed | queue remove N
 //   queue parallel N      the queue's actions on item N (its number from 1, in the order added)
+//   queue chain on|off    whether the items added from now on run the chain
+//   queue run MS          the queue runs for MS milliseconds (its next steps and items start)
 //   queue wait            run the queue until its run ends; print each item's end and the summary
 //   queue show            print every item and its state, and the progress
 //   chain | stop          the status line's chain action (F5) and its stop (Shift+F5)
@@ -58,7 +60,7 @@ struct Action {
                 Second, Show, Menu, Tip, Wait, Key, Edit, Idle, Kill, Queue, Chain, Stop, Watch,
                 Save, Burst, Remove, Status, Note } kind;
     enum QueueVerb { QueueAdd, QueueStart, QueueStop, QueueSkip, QueueRetry, QueueRemove,
-                     QueueParallel, QueueWait, QueueShow } verb = QueueAdd;
+                     QueueParallel, QueueWait, QueueShow, QueueChain, QueueRun } verb = QueueAdd;
     int line = 0;          // in the scenario file, from 1
     int id = 0;            // click, type, show: the control's ID
     std::string text;      // start, type, second: TEXT; pick: PATH
@@ -66,7 +68,7 @@ struct Action {
     enum PickKind { PickPath, PickCancel, PickError } pick = PickPath;
     unsigned long code = 0; // pick error: the CommDlgExtendedError code
     int x = 0, y = 0;      // move
-    long ms = 0;           // idle, burst: milliseconds
+    long ms = 0;           // idle, burst, queue run: milliseconds
     int key = 0;           // key: a DialogKey (platform/winsys/keyboard.h)
     bool ends = false;     // endsession
     long menu = 0;         // menu: TOOLMENU_CHOOSE or TOOLMENU_NONE
@@ -74,7 +76,7 @@ struct Action {
     std::vector<std::string> words; // start-names, second-names, queue add: the names
     unsigned long formats = 0;      // queue add: bit i for format 1101 + i; 0: the current one
     unsigned long number = 0;       // queue stop/skip/retry/remove: the item (0: all, failed);
-                                    // queue parallel: how many at once
+                                    // queue parallel: how many at once; queue chain: 1 on, 0 off
     std::string style;     // save: the editor's style; watch: on, off or chain
     std::string path;      // save, burst, remove: the file
     int count = 0;         // burst

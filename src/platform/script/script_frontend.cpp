@@ -304,6 +304,7 @@ void queue_wait()
 void play_queue(const Action &a)
 {
     int applied = 1;
+    queue_set_note_language(ws_ui_german());
     switch (a.verb) {
     case Action::QueueAdd: {
         std::string list = "\n";
@@ -329,7 +330,14 @@ void play_queue(const Action &a)
         break;
     case Action::QueueRemove: applied = queue_remove(a.number); break;
     case Action::QueueParallel: queue_set_parallel(static_cast<int>(a.number)); break;
+    case Action::QueueChain: queue_set_chain(a.number != 0); break;
     case Action::QueueWait: queue_wait(); return;
+    case Action::QueueRun:
+        for (long waited = 0; waited < a.ms; waited += 5) {
+            queue_tick(nullptr);
+            usleep(5000);
+        }
+        return;
     case Action::QueueShow: {
         const bool de = ws_ui_german();
         for (const QueueItem &it : queue_items())

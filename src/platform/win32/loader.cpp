@@ -424,3 +424,10 @@ int QueueAdd(const char *, const char *, const char *, const char *, const char 
 {
     return QUEUE_UNAVAILABLE;
 }
+
+void QueueAddStep(const char *, const char *, int, const char *) {}
+
+BOOL QueueRunsChain(void)
+{
+    return FALSE;
+}

@@ -5,6 +5,7 @@
 #include "platform/loader/loader.h"
 #include "platform/loader/queue.h"
 #include "platform/loader/queue_file.h"
+#include "platform/loader/run_store.h"
 #include "platform/loader/runs.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,41 @@ TEST(QueueFile, KeepsEveryItemAndEveryByteOfItsNames)
     }
 }
 
+TEST(QueueFile, KeepsAChainItemsStepsWhereItIsAndItsRunAndTheQueuesChoice)
+{
+    QueueFile q;
+    q.next = 3;
+    q.chain = true;
+    QueueItem it = item(1, "a.k", QueueState::Running);
+    it.steps = {{"tool a.tex", "/work", QUEUE_STEP_DEST, "/work/a.tex", true},
+                {"viewer \"a b.dvi\"", "/w", QUEUE_STEP_RESULT, "/w/a b.dvi", false}};
+    it.step = 3;
+    it.runStarted = "2027-01-01T21:00:00+01:00";
+    it.runPid = 4242;
+    q.items = {it, item(2, "plain.k", QueueState::Waiting)};
+    QueueFile back;
+    ASSERT_EQ(queue_parse(queue_json(q), back), 1) << queue_json(q);
+    EXPECT_TRUE(back.chain);
+    const QueueItem &b = back.items.at(0);
+    EXPECT_EQ(b.step, 3);
+    EXPECT_EQ(b.runStarted, it.runStarted);
+    EXPECT_EQ(b.runPid, 4242);
+    ASSERT_EQ(b.steps.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(b.steps[k].cmdLine, it.steps[k].cmdLine);
+        EXPECT_EQ(b.steps[k].folder, it.steps[k].folder);
+        EXPECT_EQ(b.steps[k].kind, it.steps[k].kind);
+        EXPECT_EQ(b.steps[k].file, it.steps[k].file);
+        EXPECT_EQ(b.steps[k].passed, it.steps[k].passed);
+    }
+    EXPECT_TRUE(back.items.at(1).steps.empty());
+    EXPECT_EQ(back.items.at(1).step, 0);
+    // The choice off is the file's default, as in a queue written before there was one.
+    q.chain = false;
+    ASSERT_EQ(queue_parse(queue_json(q), back), 1);
+    EXPECT_FALSE(back.chain);
+}
+
 struct Refused {
     const char *name;
     const char *text;
@@ -90,6 +126,11 @@ const std::string kRefused[][2] = {
     {"NoSource", whole("1", std::string(kItem).replace(std::string(kItem).find("source"), 6, "sauce"))},
     {"LoneHighSurrogate", whole("1", std::string(kItem).replace(std::string(kItem).find("a.k"), 3, "\\ud800"))},
     {"Empty", ""},
+    {"StepPastItsSteps", whole("1", std::string(kItem).replace(std::string(kItem).size() - 1, 1,
+                                                              R"(,"step":2,"steps":[]})"))},
+    {"UnknownStepKind", whole("1", std::string(kItem).replace(std::string(kItem).size() - 1, 1,
+        R"(,"step":1,"steps":[{"kind":"viewer","command":"v","folder":"/","file":"","passed":false}]})"))},
+    {"ChoiceNotTrueOrFalse", R"({"kavsh-queue":1,"parallel":1,"chain":1,"next":1,"items":[]})"},
 };
 
 class QueueFileRefuses : public ::testing::TestWithParam<int> {};
@@ -322,6 +363,173 @@ TEST_F(QueueRun, UpToTheParallelNumberRunAtOnceAndTheSummaryKeepsListOrder)
     }
     EXPECT_EQ(most, 2);
     EXPECT_EQ(s.done, 6);
+}
+
+// ---- Items that run the chain --------------------------------------------------------------
+
+struct QueueChain : QueueRun {
+    // An item whose converter and steps append their names to the file order; each step works
+    // on a file of the folder (which may be missing).
+    unsigned long add_chain(const std::string &name, const std::string &converter,
+                            const std::vector<std::pair<std::string, std::string>> &steps)
+    {
+        int kind = QUEUE_STEP_DEST;
+        for (const auto &[script, file] : steps) {
+            const std::string cmd = "/bin/sh -c \"" + script + "\" " + file;
+            QueueAddStep(cmd.c_str(), dir.path.c_str(), kind++, (dir / file).c_str());
+        }
+        const std::string cmd = "/bin/sh -c \"" + converter + "\" " + name;
+        EXPECT_EQ(QueueAdd(name.c_str(), "LaTeX", (dir / (name + ".tex")).c_str(), cmd.c_str(),
+                           dir.path.c_str()),
+                  QUEUE_ADDED);
+        return queue_items().back().id;
+    }
+    // The runs of the record that are steps of a chain: their chain step numbers, in start order.
+    static std::vector<int> chain_steps()
+    {
+        std::vector<int> steps;
+        for (const RunInfo &r : runs_snapshot(false))
+            if (r.chain)
+                steps.push_back(r.chainStep);
+        return steps;
+    }
+};
+
+TEST_F(QueueChain, StepsRunInOrderEachAfterAnEndWithZeroAndAMissingFilesStepIsPassedOver)
+{
+    write_file(dir / "a.tex", "");
+    write_file(dir / "a.dvi", "");
+    const std::size_t before = chain_steps().size();
+    add_chain("a", "echo 1 >> order", {{"echo 2 >> order", "a.tex"},
+                                       {"echo 3 >> order", "a.idx"},
+                                       {"echo 4 >> order", "a.dvi"}});
+    ASSERT_EQ(queue_start(), 1);
+    const QueueSummary s = run_to_end();
+    EXPECT_EQ(s.done, 1);
+    EXPECT_EQ(read_file(dir / "order"), "1\n2\n4\n");
+    EXPECT_EQ(at(0).state, QueueState::Done);
+    EXPECT_EQ(queue_state_text(at(0), false),
+              "done, step 3 (parameter program) passed over: file missing");
+    EXPECT_EQ(queue_state_text(at(0), true),
+              "erledigt, Schritt 3 (Programm für die Parameterdatei) ausgelassen: Datei fehlte");
+    // Each step a run of one chain in the record, numbered as the chain numbers its steps.
+    std::vector<int> steps = chain_steps();
+    steps.erase(steps.begin(), steps.begin() + static_cast<long>(before));
+    EXPECT_EQ(steps, (std::vector<int>{1, 2, 4}));
+    // The latest run is the item's, by its start and pid as the record on disk names it.
+    const RunInfo last = runs_snapshot(false).back();
+    EXPECT_EQ(at(0).run, last.id);
+    EXPECT_EQ(at(0).runPid, last.pid);
+    EXPECT_EQ(at(0).runStarted, run_time_text(last.started));
+
+    // Retry runs it whole again, the passed-over step once more looked at.
+    write_file(dir / "a.idx", "");
+    ASSERT_EQ(queue_retry(at(0).id), 1);
+    ASSERT_EQ(queue_start(), 1);
+    run_to_end();
+    EXPECT_EQ(read_file(dir / "order"), "1\n2\n4\n1\n2\n3\n4\n");
+    EXPECT_EQ(queue_state_text(at(0), false), "done");
+}
+
+TEST_F(QueueChain, AFailingStepFailsTheItemAndNamesItTheRestDoNotStart)
+{
+    write_file(dir / "b.tex", "");
+    write_file(dir / "b.idx", "");
+    add_chain("b", "echo 1 >> order", {{"echo 2 >> order; exit 1", "b.tex"},
+                                       {"echo 3 >> order", "b.idx"}});
+    add_chain("c", "exit 4", {{"echo never >> order", "b.tex"}});
+    ASSERT_EQ(queue_start(), 1);
+    const QueueSummary s = run_to_end();
+    EXPECT_EQ(s.failed, 2);
+    EXPECT_EQ(read_file(dir / "order"), "1\n2\n");
+    EXPECT_EQ(at(0).step, 2);
+    EXPECT_EQ(queue_state_text(at(0), false),
+              "failed: step 2 of 3 (destination program): exit code 1");
+    EXPECT_EQ(queue_state_text(at(0), true),
+              "fehlgeschlagen: Schritt 2 von 3 (Programm für die Zieldatei): Exit-Code 1");
+    EXPECT_EQ(queue_state_text(at(1), false), "failed: step 1 of 2 (converter): exit code 4");
+}
+
+TEST_F(QueueChain, InStepTwoTheFileSaysSoAndAfterACrashItIsInterruptedThereUntilRetry)
+{
+    write_file(dir / "d.tex", "");
+    add_chain("d", "echo 1 >> order", {{"echo 2 >> order; echo up > up; sleep 30", "d.tex"},
+                                       {"echo 3 >> order", "d.tex"}});
+    ASSERT_EQ(queue_start(), 1);
+    for (int i = 0; i < 1000 && !exists(dir / "up"); ++i) {
+        queue_tick(nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(exists(dir / "up"));
+    EXPECT_EQ(queue_state_text(at(0), false), "running step 2 of 3");
+    QueueFile onDisk;
+    ASSERT_EQ(queue_parse(read_file(dir / "queue.json"), onDisk), 1);
+    EXPECT_EQ(onDisk.items.at(0).state, QueueState::Running);
+    EXPECT_EQ(onDisk.items.at(0).step, 2) << "on disk at the step it is in";
+    EXPECT_EQ(onDisk.items.at(0).pid, at(0).pid);
+
+    // kavsh dies here: the next start finds the item interrupted in step 2.
+    ::kill(-at(0).pid, SIGKILL);
+    loader_wait_started(5000);
+    queue_reset_for_tests();
+    ASSERT_EQ(queue_load(dir.path), 1);
+    EXPECT_EQ(at(0).state, QueueState::Interrupted);
+    EXPECT_EQ(queue_state_text(at(0), false),
+              "interrupted in step 2 of 3 (destination program)");
+    EXPECT_EQ(queue_start(), 0) << "never run again by itself";
+    ASSERT_EQ(queue_retry(at(0).id), 1);
+    ::unlink((dir / "order").c_str());
+    write_file(dir / "d.tex", "");
+    ASSERT_EQ(queue_start(), 1);
+    for (int i = 0; i < 1000 && at(0).step < 2; ++i) {
+        queue_tick(nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(read_file(dir / "order").substr(0, 2), "1\n") << "from its converter";
+}
+
+TEST_F(QueueChain, StopInAStepStopsThatStepAndTheItem)
+{
+    write_file(dir / "e.tex", "");
+    add_chain("e", "true", {{"echo up > up; sleep 30", "e.tex"}, {"echo 3 >> order", "e.tex"}});
+    ASSERT_EQ(queue_start(), 1);
+    for (int i = 0; i < 1000 && !exists(dir / "up"); ++i) {
+        queue_tick(nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(queue_stop(at(0).id), 1);
+    const QueueSummary s = run_to_end();
+    EXPECT_EQ(s.stopped, 1);
+    EXPECT_EQ(queue_state_text(at(0), false), "stopped in step 2 of 3 (destination program)");
+    EXPECT_FALSE(exists(dir / "order")) << "no later step started";
+}
+
+TEST_F(QueueChain, TheChoiceIsKeptWithTheQueueAndStepsGoWithTheNextAddOnly)
+{
+    EXPECT_FALSE(QueueRunsChain());
+    queue_set_chain(true);
+    EXPECT_TRUE(QueueRunsChain());
+    QueueFile onDisk;
+    ASSERT_EQ(queue_parse(read_file(dir / "queue.json"), onDisk), 1);
+    EXPECT_TRUE(onDisk.chain);
+    queue_reset_for_tests();
+    ASSERT_EQ(queue_load(dir.path), 1);
+    EXPECT_TRUE(queue_chain()) << "after a restart";
+
+    // Steps dropped before an add are no item's; an add takes those given since the last one.
+    QueueAddStep("dropped", nullptr, QUEUE_STEP_DEST, "x");
+    QueueAddStep(nullptr, nullptr, 0, nullptr);
+    add("plain", "true");
+    EXPECT_TRUE(at(0).steps.empty());
+    add_chain("f", "true", {{"true", "f.tex"}});
+    add("after", "true");
+    EXPECT_EQ(at(1).steps.size(), 1u);
+    EXPECT_TRUE(at(2).steps.empty());
+    // A refused add takes its steps with it.
+    QueueAddStep("lost", nullptr, QUEUE_STEP_DEST, "x");
+    EXPECT_EQ(QueueAdd("f2", "LaTeX", (dir / "f.tex").c_str(), "true", nullptr), QUEUE_DEST_TAKEN);
+    add("last", "true");
+    EXPECT_TRUE(at(3).steps.empty());
 }
 
 // ---- kavsh-script killed during a queue run ----------------------------------------------------

@@ -1,6 +1,7 @@
 // The run record's files and lock: private modes, no line lost by two stores at once, a lock
 // that is held, planted or not the user's, dead temporaries, root with a user's folder, a
-// folder the user cannot use, and a terminal kavsh may not open again.
+// folder the user cannot use, a terminal kavsh may not open again, and a run read back by its
+// start and pid.
 #include "loader_support.h"
 #include "platform/loader/loader.h"
 #include "platform/loader/run_store.h"
@@ -72,6 +73,48 @@ TEST(RunRecord, FilesArePrivateAndTheFolderMadePrivate)
     const std::string fresh = dir / "state/deeper/kavsh";
     ASSERT_TRUE(run_store_prepare_folder(fresh)) << "what \"Open record folder\" calls";
     EXPECT_EQ(mode_of(fresh), 0700u);
+}
+
+// A run found again in the record by the start and pid that name it, in another session: every
+// byte of its words, how it ended (exit code, signal, a failed start) and its output.
+TEST(RunRecord, ARunIsReadBackByItsStartAndPid)
+{
+    TempDir dir;
+    const std::string folder = dir / "kavsh";
+    RunInfo exited = ended_run("/bin/k\xe9v", 4242);
+    exited.args = {"-o", "a \"b\"\\c\x01.txt", "caf\xc3\xa9.k"};
+    exited.cwd = "/w\td";
+    exited.exitCode = 3;
+    exited.seconds = 1.5;
+    exited.started -= std::chrono::seconds(7);
+    RunInfo signalled = ended_run("/bin/sig", 4243);
+    signalled.state = RunState::Signalled;
+    signalled.signal = SIGTERM;
+    RunInfo failed = failed_run("/no/such");
+    for (RunInfo *r : {&exited, &signalled, &failed})
+        ASSERT_TRUE(run_store(folder, *r));
+
+    RunInfo back;
+    ASSERT_TRUE(run_store_find(folder, run_time_text(exited.started), 4242, back));
+    EXPECT_EQ(back.program, exited.program);
+    EXPECT_EQ(back.args, exited.args);
+    EXPECT_EQ(back.cwd, exited.cwd);
+    EXPECT_EQ(back.state, RunState::Exited);
+    EXPECT_EQ(back.exitCode, 3);
+    EXPECT_DOUBLE_EQ(back.seconds, 1.5);
+    EXPECT_EQ(back.output, "out\n");
+    EXPECT_EQ(run_time_text(back.started), run_time_text(exited.started));
+    ASSERT_TRUE(run_store_find(folder, run_time_text(signalled.started), 4243, back));
+    EXPECT_EQ(back.state, RunState::Signalled);
+    EXPECT_EQ(back.signal, SIGTERM);
+    ASSERT_TRUE(run_store_find(folder, run_time_text(failed.started), 0, back));
+    EXPECT_EQ(back.state, RunState::NotStarted);
+    EXPECT_EQ(back.program, "/no/such");
+    EXPECT_FALSE(back.output.empty()) << "the failure's text";
+    // Another pid, another start, or no record: not that run.
+    EXPECT_FALSE(run_store_find(folder, run_time_text(exited.started), 4243, back));
+    EXPECT_FALSE(run_store_find(folder, "1999-01-01T00:00:00+00:00", 4242, back));
+    EXPECT_FALSE(run_store_find(dir / "none", run_time_text(exited.started), 4242, back));
 }
 
 // Two kavsh storing at once: every run of both is in the record, each line whole.

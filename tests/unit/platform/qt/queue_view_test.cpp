@@ -4,11 +4,14 @@
 
 #include "platform/loader/loader.h"
 #include "platform/loader/queue.h"
+#include "platform/loader/queue_file.h"
+#include "platform/loader/runs.h"
 #include "platform/qt/registry.h"
 #include "resource.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QLabel>
@@ -220,3 +223,135 @@ TEST(QueueWindow, AnItemShowsItsRunInTheRunsWindow)
 }
 
 } // namespace
+
+// "Items run the chain" is a check box of the queue window, reached by its mnemonic and named for
+// screen readers; items added while it is on run the format's destination program after their
+// converter, items added while it is off the converter alone.
+TEST(QueueWindow, TheChainChoiceIsTakenByTheItemsAddedWhileItIsOn)
+{
+    const std::string state = qt_test::fresh_dir("state");
+    qt_test::EnvScope env("XDG_STATE_HOME", state);
+    const std::string dir = qt_test::fresh_dir("docs");
+    const std::string config = prepare(dir);
+    qt_test::write_file(dir + "/c.k", "text\n");
+    qt_test::write_file(dir + "/d.k", "text\n");
+    // The destinations the destination program works on (this converter writes none).
+    qt_test::write_file(dir + "/c.txt", "");
+    qt_test::write_file(dir + "/d.txt", "");
+    qt_test::write_file(dir + "/tool", "#!/bin/sh\necho \"$1\" >> \"${0%/*}/tool-ran\"\n", 0755);
+    qt_test::write_file(config + "/kavsh.ini",
+                        "[KAV]\nApp=" + dir + "/kav386\n[ASCII]\nDestApp=" + dir + "/tool\n");
+    const auto url = [&](const char *name) {
+        return QUrl::fromLocalFile(QString::fromStdString(dir + "/" + name));
+    };
+    qt_test::run_kavsh([&] {
+        QWidget *dlg = dialog_window();
+        drop(dlg, {url("good.k"), url("bad.k")});
+        QWidget *w = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (w = queue_window()) != nullptr; }, 5000));
+        auto *chain = w->findChild<QCheckBox *>("kavsh-queue-chain");
+        ASSERT_NE(chain, nullptr);
+        EXPECT_EQ(chain->text(), "Items run the &chain");
+        QAccessibleInterface *named = QAccessible::queryAccessibleInterface(chain);
+        ASSERT_NE(named, nullptr);
+        EXPECT_EQ(named->text(QAccessible::Name), "Items run the chain");
+        EXPECT_FALSE(chain->isChecked());
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        QTest::keyClick(w, Qt::Key_C, Qt::AltModifier);
+        // A mnemonic clicks as an animated click, a moment later.
+        EXPECT_TRUE(QTest::qWaitFor([chain] { return chain->isChecked(); }, 2000));
+        EXPECT_TRUE(queue_chain());
+        drop(dlg, {url("c.k"), url("d.k")});
+        chain->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(chain, Qt::Key_Space);
+        EXPECT_FALSE(queue_chain());
+        ASSERT_EQ(queue_items().size(), 4u);
+        EXPECT_TRUE(queue_items()[0].steps.empty());
+        EXPECT_EQ(queue_items()[2].steps.size(), 1u);
+        EXPECT_EQ(queue_items()[3].steps.size(), 1u);
+
+        w->findChild<QPushButton *>("kavsh-queue-start")->click();
+        ASSERT_TRUE(QTest::qWaitFor([] { return status_text()->text() == "Queue: 3 done, 1 failed"; },
+                                    10000))
+            << status_text()->text().toStdString();
+        loader_wait_started(5000);
+        EXPECT_EQ(qt_test::slurp(dir + "/tool-ran"), dir + "/c.txt\n" + dir + "/d.txt\n")
+            << "the destination program ran on the destinations of the items added with it";
+        delete w;
+    }, config);
+}
+
+// After a restart an item's run is no session's any more: Show run reads it back from the run
+// record on disk into the runs window, or says the record no longer holds it.
+TEST(QueueWindow, AfterARestartShowRunFindsTheItemsRunInTheRecord)
+{
+    const std::string state = qt_test::fresh_dir("state");
+    qt_test::EnvScope env("XDG_STATE_HOME", state);
+    const std::string dir = qt_test::fresh_dir("docs");
+    const std::string config = prepare(dir);
+    unsigned long firstRun = 0;
+    qt_test::run_kavsh([&] {
+        drop(dialog_window(), {QUrl::fromLocalFile(QString::fromStdString(dir + "/good.k")),
+                               QUrl::fromLocalFile(QString::fromStdString(dir + "/bad.k"))});
+        QWidget *w = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (w = queue_window()) != nullptr; }, 5000));
+        w->findChild<QPushButton *>("kavsh-queue-start")->click();
+        ASSERT_TRUE(QTest::qWaitFor([] { return status_text()->text() == "Queue: 1 done, 1 failed"; },
+                                    10000));
+        loader_wait_started(5000);
+        runs_wait_all(5000);
+        firstRun = queue_items()[0].run;
+        delete w;
+    }, config);
+    // The second item's run leaves the record (as the oldest runs do).
+    const std::string file = state + "/kavsh/queue.json";
+    QueueFile q;
+    ASSERT_EQ(queue_parse(qt_test::slurp(file), q), 1);
+    ASSERT_FALSE(q.items.at(0).runStarted.empty());
+    q.items.at(1).runStarted = "1999-01-01T00:00:00+00:00";
+    qt_test::write_file(file, queue_json(q), 0600);
+
+    qt_test::run_kavsh([&] {
+        QWidget *dlg = dialog_window();
+        dlg->activateWindow();
+        QApplication::setActiveWindow(dlg);
+        QTest::keyClick(dlg, Qt::Key_J, Qt::ControlModifier);
+        QWidget *w = queue_window();
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(queue_items().size(), 2u);
+        EXPECT_EQ(queue_items()[0].run, 0u) << "no run of this session";
+        auto *list = w->findChild<QTreeWidget *>("kavsh-queue-list");
+        auto *show = w->findChild<QPushButton *>("kavsh-queue-show-run");
+        list->setCurrentItem(list->topLevelItem(0));
+        ASSERT_TRUE(show->isEnabled());
+        show->click();
+        ASSERT_NE(runs_window(), nullptr);
+        const unsigned long shown = selected_run();
+        EXPECT_GT(shown, firstRun) << "read back from the record, not the earlier session's";
+        bool found = false;
+        for (const RunInfo &r : runs_snapshot(false))
+            if (r.id == shown) {
+                found = true;
+                EXPECT_EQ(r.program, dir + "/kav386");
+                EXPECT_EQ(r.args.back(), dir + "/good.k");
+                EXPECT_EQ(r.state, RunState::Exited);
+                EXPECT_EQ(r.exitCode, 0);
+            }
+        EXPECT_TRUE(found);
+        runs_window()->close();
+
+        // The second item's run is gone from the record: a box says so.
+        std::string said;
+        qt_test::answer_modal([&](QWidget *box) {
+            if (auto *label = box->findChild<QLabel *>("qt_msgbox_label"))
+                said = label->text().toStdString();
+            box->close();
+        });
+        list->setCurrentItem(list->topLevelItem(1));
+        ASSERT_TRUE(show->isEnabled());
+        show->click();
+        EXPECT_EQ(said, "This item's run is no longer in the run record.");
+        delete w;
+    }, config);
+}
