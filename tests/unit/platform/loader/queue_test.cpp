@@ -463,7 +463,7 @@ TEST_F(QueueChain, InStepTwoTheFileSaysSoAndAfterACrashItIsInterruptedThereUntil
     ASSERT_TRUE(exists(dir / "up"));
     EXPECT_EQ(queue_state_text(at(0), false), "running step 2 of 3");
     QueueFile onDisk;
-    ASSERT_EQ(queue_parse(read_file(dir / "queue.json"), onDisk), 1);
+    ASSERT_TRUE(queue_on_disk(dir.path, onDisk));
     EXPECT_EQ(onDisk.items.at(0).state, QueueState::Running);
     EXPECT_EQ(onDisk.items.at(0).step, 2) << "on disk at the step it is in";
     EXPECT_EQ(onDisk.items.at(0).pid, at(0).pid);
