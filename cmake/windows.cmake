@@ -23,6 +23,7 @@ add_custom_command(OUTPUT ${rcgen}
     ${rcgen_sources} -o ${rcgen}
   DEPENDS ${rcgen_sources} ${CMAKE_SOURCE_DIR}/res/resource.h
     ${CMAKE_SOURCE_DIR}/src/platform/winsys/resources.h ${CMAKE_SOURCE_DIR}/src/platform/win.h
+    ${CMAKE_SOURCE_DIR}/src/platform/win32/status_strip.h
   COMMENT "Building kavsh-rcgen for the build machine")
 set(manifest ${CMAKE_SOURCE_DIR}/res/windows/kavsh.manifest)
 set(pngs ${CMAKE_SOURCE_DIR}/res/kavsh-32.png ${CMAKE_SOURCE_DIR}/res/kavsh-48.png
@@ -43,7 +44,8 @@ set_source_files_properties(${CMAKE_BINARY_DIR}/kavsh.rc PROPERTIES
 include(cmake/layers.cmake)
 kavsh_root(api platform/win.h platform/kavsh.h platform/utf8.h platform/win32/windows_api.h)
 kavsh_root(program core naming config launch ui)
-kavsh_root(win32 platform/win32 platform/profile/profile_doc.h platform/loader/loader.h)
+kavsh_root(win32 platform/win32 platform/profile/profile_doc.h platform/loader/loader.h
+  platform/loader/run_output.h)
 # res/ is not under src/: resource.h (the program's names) and string_table.h (the platform's
 # texts) get roots of their own.
 foreach(header resource string_table)
@@ -69,7 +71,8 @@ target_link_libraries(kavsh_strings PRIVATE kavsh_api)
 # The platform: kavsh's own calls over Win32 and the profile document.
 file(GLOB KAVSH_WIN32_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp)
 list(REMOVE_ITEM KAVSH_WIN32_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/win32/main.cpp)
-add_library(kavsh_win32 STATIC ${KAVSH_WIN32_SOURCES} src/platform/profile/profile_doc.cpp)
+add_library(kavsh_win32 STATIC ${KAVSH_WIN32_SOURCES} src/platform/profile/profile_doc.cpp
+  src/platform/loader/run_output.cpp)
 target_include_directories(kavsh_win32 PUBLIC ${KAVSH_ROOT_win32})
 set_source_files_properties(src/platform/profile/profile_doc.cpp PROPERTIES
   COMPILE_OPTIONS "-include;${CMAKE_SOURCE_DIR}/src/platform/win32/gnu_string.h;-O2")

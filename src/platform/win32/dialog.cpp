@@ -2,6 +2,7 @@
 
 #include "platform/win32/profile.h"
 #include "platform/win32/shown.h"
+#include "platform/win32/status.h"
 
 #include <string>
 
@@ -63,6 +64,7 @@ INT_PTR CALLBACK front(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         the_dialog = hwnd;
         arrange_children(hwnd);
         win32::show_placeholders(hwnd);
+        win32::attach_status_line(hwnd);
         lParam = 0;
     }
     auto proc = reinterpret_cast<KAVSH_DLGPROC>(GetWindowLongPtrA(hwnd, DWLP_USER));
