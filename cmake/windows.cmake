@@ -154,6 +154,14 @@ if(KAVSH_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
     set_tests_properties(windows.unit.${group} PROPERTIES ENVIRONMENT "${wine_env}"
       FIXTURES_REQUIRED wine-unit TIMEOUT 120)
   endforeach()
+  # The Windows platform's own portable parts (the status line's words and elision).
+  file(GLOB sources CONFIGURE_DEPENDS tests/windows/unit/*.cpp)
+  add_executable(test_win32 ${sources} ${CMAKE_BINARY_DIR}/kavsh.rc)
+  add_dependencies(test_win32 kavsh_rc)
+  target_link_libraries(test_win32 PRIVATE kavsh_win32 GTest::gtest_main)
+  add_test(NAME windows.unit.win32 COMMAND test_win32)
+  set_tests_properties(windows.unit.win32 PROPERTIES ENVIRONMENT "${wine_env}"
+    FIXTURES_REQUIRED wine-unit TIMEOUT 120)
 endif()
 
 # The benchmarks under Wine (bench/windows/run): start to a painted dialog against a minimal
