@@ -488,6 +488,26 @@ int error_pixels(HWND dlg)
     return n;
 }
 
+// The status line's button: its caption, and the pixels of it on the screen in the text colour
+// (none when it was painted over).
+std::string button_text(HWND dlg, int id)
+{
+    return narrow(wide_text(GetDlgItem(GetDlgItem(dlg, win32::STATUS_LINE_ID), id)));
+}
+int button_ink(HWND dlg, int id)
+{
+    RECT r;
+    GetWindowRect(GetDlgItem(GetDlgItem(dlg, win32::STATUS_LINE_ID), id), &r);
+    HDC screen = GetDC(nullptr);
+    const COLORREF ink = GetSysColor(COLOR_BTNTEXT);
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left + 3; x < r.right - 3; ++x)
+            n += GetPixel(screen, x, y) == ink;
+    ReleaseDC(nullptr, screen);
+    return n;
+}
+
 // The output file the record's last line names ("" when none), from its JSON string.
 std::string last_output_file()
 {
@@ -530,7 +550,10 @@ void status_line(const std::string &exe, const std::string &profile)
     if (!k.dialog)
         return;
     HWND d = k.dialog;
+    Sleep(500); // the line follows the program's language within a tick
     expect(status_of(d).empty(), "the status line is empty before a run", status_of(d));
+    expect(button_text(d, win32::STATUS_CHAIN_ID) == "Chain" && button_text(d, win32::STATUS_WATCH_ID) == "Watch",
+           "the status line's buttons in English", button_text(d, win32::STATUS_CHAIN_ID));
     click(d, IDC_CONVERT);
     std::string got = wait_status(d, "failed: exit code 3", 10000);
     expect(got.rfind("fail.exe: doc.k \xE2\x80\x94 failed: exit code 3", 0) == 0,
@@ -552,6 +575,13 @@ void status_line(const std::string &exe, const std::string &profile)
            "the status line in German after the switch", got);
     expect(tip_of(k).find("fehlgeschlagen: Exit-Code 3") != std::string::npos,
            "the tooltip in German after the switch", tip_of(k));
+    Sleep(400);
+    expect(button_text(d, win32::STATUS_CHAIN_ID) == "Kette" &&
+               button_text(d, win32::STATUS_WATCH_ID) == "Beobachten",
+           "the status line's buttons in German", button_text(d, win32::STATUS_CHAIN_ID));
+    expect(button_ink(d, win32::STATUS_CHAIN_ID) > 10 && button_ink(d, win32::STATUS_WATCH_ID) > 10,
+           "the status line's buttons painted after the switch",
+           std::to_string(button_ink(d, win32::STATUS_CHAIN_ID)));
 
     // The chain stops at its failing first step: its note (naming the source's whole path, cut
     // in the middle on the line) stands in the line and the tooltip, in both languages.

@@ -95,9 +95,11 @@ void place_buttons()
     MoveWindow(line.chain, r.right - 2 * gap - watch - chain, 2, chain, h, TRUE);
 }
 
+void show_tip();
+
 // Takes up what the loader and the language say now; repaints when it changed (while a
 // program runs, its time changes every second).
-void refresh(bool repaint)
+void refresh()
 {
     win32::StatusView view;
     const unsigned long version = win32::status_view(view);
@@ -116,8 +118,9 @@ void refresh(bool repaint)
     SetWindowTextW(line.watch, said(IDS_WATCH, german).c_str());
     SetWindowTextW(line.tip, win32::widen(text.tip.c_str()).c_str());
     SetWindowTextW(line.self, shown_text().c_str());
-    if (repaint)
-        InvalidateRect(line.self, nullptr, TRUE);
+    if (line.tip_shown)
+        show_tip();
+    InvalidateRect(line.self, nullptr, TRUE);
 }
 
 void paint()
@@ -138,6 +141,7 @@ void paint()
     EndPaint(line.self, &ps);
 }
 
+// Shows the tooltip below the cursor, sized to its text (again, when the text changed).
 void show_tip()
 {
     if (GetWindowTextLengthW(line.tip) == 0)
@@ -152,8 +156,14 @@ void show_tip()
     ReleaseDC(line.tip, dc);
     POINT at;
     GetCursorPos(&at);
+    if (line.tip_shown) { // where it is
+        RECT now;
+        GetWindowRect(line.tip, &now);
+        at = POINT{now.left, now.top - 20};
+    }
     SetWindowPos(line.tip, HWND_TOPMOST, at.x, at.y + 20, r.right + 10, r.bottom + 6,
                  SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    InvalidateRect(line.tip, nullptr, TRUE);
     line.tip_shown = true;
 }
 
@@ -192,7 +202,10 @@ LRESULT CALLBACK line_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_PAINT:
-        refresh(false); // a language switch repaints the dialog: its words follow at once
+        // A language switch repaints the dialog: the words follow right after (the buttons'
+        // captions are not changed while painting).
+        if (win32::ui_german() != line.german)
+            PostMessageW(hwnd, WM_TIMER, TICK_TIMER, 0);
         paint();
         return 0;
     case WM_ERASEBKGND:
@@ -206,7 +219,7 @@ LRESULT CALLBACK line_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             KillTimer(hwnd, TIP_TIMER);
             show_tip();
         } else {
-            refresh(true);
+            refresh();
         }
         return 0;
     case WM_MOUSEMOVE:
@@ -228,7 +241,7 @@ LRESULT CALLBACK line_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
                                                                : STATUS_CHAIN;
             SendMessageA(line.dialog, WM_STATUSACTION, action, 0);
             line.version = ~0UL; // the outcome at once
-            refresh(true);
+            refresh();
         }
         return 0;
     case WM_DESTROY:
@@ -288,7 +301,7 @@ void attach_status_line(HWND dlg)
         SendMessageW(*button, WM_SETFONT, reinterpret_cast<WPARAM>(dialog_font()), FALSE);
     }
     place_buttons();
-    refresh(true);
+    refresh();
     SetTimer(line.self, TICK_TIMER, TICK_MS, nullptr);
 }
 
