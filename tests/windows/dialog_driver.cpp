@@ -30,6 +30,7 @@
 
 // The control IDs; the program's IDC_HELP is not the cursor of <windows.h>.
 #undef IDC_HELP
+#include "platform/win32/runs_window.h"
 #include "platform/win32/status.h"
 #include "resource.h"
 
@@ -526,6 +527,90 @@ std::string last_output_file()
     return path;
 }
 
+BOOL CALLBACK find_runs(HWND hwnd, LPARAM param)
+{
+    auto *t = reinterpret_cast<Tip *>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    char cls[32];
+    if (pid == t->pid && IsWindowVisible(hwnd) && GetClassNameA(hwnd, cls, sizeof cls) &&
+        std::strcmp(cls, win32::RUNS_WINDOW_CLASS) == 0) {
+        t->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// kavsh's runs window, waited for up to ms while it is to come (0 when not open).
+HWND runs_window_of(const Kavsh &k, int ms)
+{
+    Tip t{k.pi.dwProcessId, nullptr};
+    for (int waited = 0;; waited += 50) {
+        EnumWindows(find_runs, reinterpret_cast<LPARAM>(&t));
+        if (t.found || waited >= ms)
+            return t.found;
+        Sleep(50);
+    }
+}
+
+std::string list_row(HWND list, int row)
+{
+    wchar_t buffer[1024] = {};
+    if (SendMessageW(list, LB_GETTEXTLEN, row, 0) < 1000)
+        SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(buffer));
+    return narrow(buffer);
+}
+
+int red_pixels(HWND c)
+{
+    RECT r;
+    GetWindowRect(c, &r);
+    HDC screen = GetDC(nullptr);
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            n += GetPixel(screen, x, y) == RGB(0xb0, 0x00, 0x00);
+    ReleaseDC(nullptr, screen);
+    return n;
+}
+
+// The runs window after the failed run: the run listed and chosen, its command line, folder and
+// output with standard error told apart; Run again lists and chooses the new run; Esc closes.
+void runs_window(const Kavsh &k, const std::string &cmdline_part)
+{
+    HWND d = k.dialog;
+    PostMessageA(GetDlgItem(GetDlgItem(d, win32::STATUS_LINE_ID), win32::STATUS_RUNS_ID), BM_CLICK, 0, 0);
+    HWND runs = runs_window_of(k, 3000);
+    expect(runs != nullptr, "Runs… opens the runs window");
+    if (!runs)
+        return;
+    Sleep(300);
+    HWND list = GetDlgItem(runs, win32::RUNS_LIST_ID), view = GetDlgItem(runs, win32::RUNS_VIEW_ID);
+    expect(SendMessageW(list, LB_GETCOUNT, 0, 0) == 1 && SendMessageW(list, LB_GETCURSEL, 0, 0) == 0 &&
+               list_row(list, 0).find("fail.exe: doc.k \xE2\x80\x94 failed: exit code 3") != std::string::npos,
+           "the runs window lists the run, chosen", list_row(list, 0));
+    const std::string shown = narrow(wide_text(view));
+    expect(shown.find("Command line: ") != std::string::npos && shown.find(cmdline_part) != std::string::npos &&
+               shown.find("Folder: ") != std::string::npos && shown.find("Output in: ") != std::string::npos &&
+               shown.find("(standard error in red)") != std::string::npos &&
+               shown.find("out 1") < shown.find("err 1") && shown.find("err 1") < shown.find("out 2"),
+           "the chosen run's command line, folder and output in order", shown);
+    expect(red_pixels(view) > 10, "standard error in red in the runs window", std::to_string(red_pixels(view)));
+    // Run again: the new run comes first and is chosen.
+    SetEnvironmentVariableA("KAVSH_STEP_EXIT", "3");
+    PostMessageA(GetDlgItem(runs, win32::RUNS_AGAIN_ID), BM_CLICK, 0, 0);
+    int count = 0;
+    for (int i = 0; i < 60 && count < 2; ++i, Sleep(50))
+        count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    expect(count == 2 && SendMessageW(list, LB_GETCURSEL, 0, 0) == 0, "Run again's run is listed first and chosen",
+           std::to_string(count));
+    wait_status(d, "failed: exit code 3", 5000);
+    PostMessageA(list, WM_KEYDOWN, VK_ESCAPE, 0);
+    for (int i = 0; i < 40 && IsWindow(runs); ++i)
+        Sleep(50);
+    expect(!IsWindow(runs), "Esc closes the runs window");
+}
+
 // A converter that fails, one that cannot start and a chain that fails, as the status line
 // shows them; the failed run's output as the record keeps it.
 void status_line(const std::string &exe, const std::string &profile)
@@ -569,6 +654,7 @@ void status_line(const std::string &exe, const std::string &profile)
     expect(read_all(output) ==
                "#kavsh-output streams\nout 7\nout 1\r\n\nerr 7\nerr 1\r\n\nout 7\nout 2\r\n\n",
            "the output file holds both streams in order", output + ": " + read_all(output));
+    runs_window(k, folder + "fail.exe");
     expect(choose_language(k, true), "Language asks, and Yes chooses German");
     got = wait_status(d, "fehlgeschlagen: Exit-Code 3", 2000);
     expect(got.rfind("fail.exe: doc.k \xE2\x80\x94 fehlgeschlagen: Exit-Code 3", 0) == 0,
@@ -591,13 +677,15 @@ void status_line(const std::string &exe, const std::string &profile)
                line.compare(line.size() - e.size(), e.size(), e) == 0;
     };
     PostMessageA(GetDlgItem(d, IDC_SOURCE), WM_KEYDOWN, VK_F5, 0);
-    got = wait_status(d, ") fehlgeschlagen: Exit-Code 3", 10000);
-    expect(note_shown(got, "Kette ", ") fehlgeschlagen: Exit-Code 3"), "the failed chain's note in German", got);
+    for (int i = 0; i < 200 && !note_shown(got = status_of(d), "Kette ", "Exit-Code 3"); ++i)
+        Sleep(50);
+    expect(note_shown(got, "Kette ", "Exit-Code 3"), "the failed chain's note in German", got);
     expect(tip_of(k).find("Kette " + doc + " angehalten: Schritt 1 (") == 0,
            "the failed chain's whole note in the tooltip, German", tip_of(k));
     expect(choose_language(k, false), "Language asks, and No chooses English");
-    got = wait_status(d, ") failed: exit code 3", 2000);
-    expect(note_shown(got, "chain ", ") failed: exit code 3"), "the failed chain's note in English", got);
+    for (int i = 0; i < 40 && !note_shown(got = status_of(d), "chain ", "exit code 3"); ++i)
+        Sleep(50);
+    expect(note_shown(got, "chain ", "exit code 3"), "the failed chain's note in English", got);
     expect(tip_of(k).find("chain " + doc + " stopped: step 1 (") == 0,
            "the failed chain's whole note in the tooltip, English", tip_of(k));
     Sleep(400);

@@ -1,6 +1,7 @@
 #include "platform/win32/dialog.h"
 
 #include "platform/win32/profile.h"
+#include "platform/win32/runs_window.h"
 #include "platform/win32/shown.h"
 #include "platform/win32/status.h"
 
@@ -86,6 +87,8 @@ INT_PTR CALLBACK front(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 // keys go to the dialog as the status line's actions, wherever the focus is.
 bool dialog_key(MSG *msg)
 {
+    if (win32::runs_window_key(msg))
+        return true;
     if (!the_dialog || !IsWindow(the_dialog))
         return false;
     // F5 runs the chain, Shift+F5 stops it; F6 switches watching, Shift+F6 what a save runs.

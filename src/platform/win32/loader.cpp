@@ -23,7 +23,7 @@ constexpr std::size_t RUNS_KEPT = 100;
 
 struct Run {
     DWORD id = 0;
-    std::string program, args, cwd, dest;
+    std::string cmdLine, program, args, cwd, dest;
     std::time_t started = 0;
     ULONGLONG began = 0, ended = 0; // GetTickCount64 at its start and end, for its time
     DWORD pid = 0;
@@ -356,21 +356,54 @@ std::string current_folder()
 
 namespace win32 {
 
+} // namespace win32
+
+namespace {
+
+win32::RunView view_of(const Run &run)
+{
+    win32::RunView view;
+    view.id = run.id;
+    view.program = run.program;
+    view.args = run.args;
+    view.live = run.live;
+    view.how = run.how;
+    const ULONGLONG end = run.live || !run.ended ? GetTickCount64() : run.ended;
+    view.seconds = run.began ? static_cast<double>(end - run.began) / 1000.0 : 0;
+    return view;
+}
+
+} // namespace
+
+namespace win32 {
+
+std::vector<RunDetail> runs_details()
+{
+    std::lock_guard<std::mutex> hold(runs_lock);
+    std::vector<RunDetail> out;
+    for (const Run &run : runs) {
+        if (!run.id) // the one being started has no number yet
+            continue;
+        RunDetail d;
+        d.view = view_of(run);
+        d.started = run.started;
+        d.cmdLine = run.cmdLine;
+        d.cwd = run.cwd;
+        d.outputFile = run.outputFile;
+        run.output.kept(d.output, d.spans);
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
 unsigned long status_view(StatusView &view)
 {
     std::lock_guard<std::mutex> hold(runs_lock);
     view = StatusView{};
     for (auto it = runs.rbegin(); it != runs.rend(); ++it)
         if (it->id) { // the one being started has no number yet
-            const Run &run = *it;
             view.any = true;
-            view.run.id = run.id;
-            view.run.program = run.program;
-            view.run.args = run.args;
-            view.run.live = run.live;
-            view.run.how = run.how;
-            const ULONGLONG end = run.live || !run.ended ? GetTickCount64() : run.ended;
-            view.run.seconds = run.began ? static_cast<double>(end - run.began) / 1000.0 : 0;
+            view.run = view_of(*it);
             break;
         }
     view.chain = chain_now;
@@ -399,6 +432,7 @@ UINT WinExecIn(const char *cmdLine, UINT, const char *folder)
     run->started = std::time(nullptr);
     run->began = GetTickCount64();
     const char *rest = "";
+    run->cmdLine = cmdLine ? cmdLine : "";
     run->program = first_word(cmdLine ? cmdLine : "", rest);
     run->args = rest;
     while (!run->args.empty() && (run->args[0] == ' ' || run->args[0] == '\t'))

@@ -21,9 +21,12 @@
 // kept. What the status line shows of the latest run and chain comes from status_view.
 #pragma once
 
+#include "platform/loader/run_output.h"
 #include "platform/win.h"
 
+#include <ctime>
 #include <string>
+#include <vector>
 
 namespace win32 {
 
@@ -54,6 +57,19 @@ struct StatusView {
 // The latest run, chain and hint into view; answers a number that changes whenever any of them
 // does.
 unsigned long status_view(StatusView &view);
+
+// A run as the runs window shows it.
+struct RunDetail {
+    RunView view;
+    std::time_t started = 0;
+    std::string cmdLine, cwd;    // as handed to WinExec; the folder it started in
+    std::string output;          // what it printed so far (the kept part)
+    std::vector<OutputSpan> spans;
+    std::string outputFile;      // "" until it ended, or when none was written
+};
+
+// The newest runs kept (100 at most), oldest first.
+std::vector<RunDetail> runs_details();
 
 // Writes the record of the runs still going (at exit).
 void loader_finish();

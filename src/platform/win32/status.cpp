@@ -2,6 +2,7 @@
 
 #include "platform/win32/elide.h"
 #include "platform/win32/loader.h"
+#include "platform/win32/runs_window.h"
 #include "platform/win32/shown.h"
 #include "platform/win32/status_strip.h"
 #include "platform/win32/status_text.h"
@@ -20,7 +21,8 @@ const COLORREF ERROR_COLOUR = RGB(0xb0, 0x00, 0x00);
 
 // The one status line of the process and what it shows.
 struct Line {
-    HWND dialog = nullptr, self = nullptr, tip = nullptr, chain = nullptr, watch = nullptr;
+    HWND dialog = nullptr, self = nullptr, tip = nullptr, chain = nullptr, watch = nullptr,
+         runs = nullptr;
     unsigned long version = ~0UL;
     bool german = true, live = false, chain_running = false, tip_shown = false;
     std::wstring head, tail;
@@ -88,11 +90,14 @@ void place_buttons()
     HGDIOBJ old = SelectObject(dc, dialog_font());
     const int chain = button_width(dc, {IDS_CHAIN, IDS_CHAIN_STOP});
     const int watch = button_width(dc, {IDS_WATCH});
+    const int runs = button_width(dc, {IDS_RUNS_BUTTON});
     SelectObject(dc, old);
     ReleaseDC(line.self, dc);
     const int h = r.bottom - 4, gap = 2;
-    MoveWindow(line.watch, r.right - gap - watch, 2, watch, h, TRUE);
-    MoveWindow(line.chain, r.right - 2 * gap - watch - chain, 2, chain, h, TRUE);
+    int x = r.right - gap - runs;
+    MoveWindow(line.runs, x, 2, runs, h, TRUE);
+    MoveWindow(line.watch, x -= gap + watch, 2, watch, h, TRUE);
+    MoveWindow(line.chain, x - gap - chain, 2, chain, h, TRUE);
 }
 
 void show_tip();
@@ -116,6 +121,7 @@ void refresh()
     line.chain_running = view.chain.id && !view.chain.ended;
     SetWindowTextW(line.chain, said(line.chain_running ? IDS_CHAIN_STOP : IDS_CHAIN, german).c_str());
     SetWindowTextW(line.watch, said(IDS_WATCH, german).c_str());
+    SetWindowTextW(line.runs, said(IDS_RUNS_BUTTON, german).c_str());
     SetWindowTextW(line.tip, win32::widen(text.tip.c_str()).c_str());
     SetWindowTextW(line.self, shown_text().c_str());
     if (line.tip_shown)
@@ -236,6 +242,10 @@ LRESULT CALLBACK line_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED) {
             const int id = LOWORD(wParam);
+            if (id == win32::STATUS_RUNS_ID) {
+                win32::open_runs_window(line.dialog);
+                return 0;
+            }
             const WPARAM action = id == win32::STATUS_WATCH_ID ? STATUS_WATCH
                                   : line.chain_running         ? STATUS_STOP
                                                                : STATUS_CHAIN;
@@ -246,6 +256,8 @@ LRESULT CALLBACK line_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_DESTROY:
         KillTimer(hwnd, TICK_TIMER);
+        if (HWND runs = win32::runs_window())
+            DestroyWindow(runs);
         hide_tip();
         DestroyWindow(line.tip);
         line = Line{};
@@ -286,16 +298,21 @@ void attach_status_line(HWND dlg)
     line.dialog = dlg;
     line.tip = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"KavshTip",
                                L"", WS_POPUP | WS_BORDER, 0, 0, 0, 0, dlg, nullptr, instance, nullptr);
-    line.self = CreateWindowExW(0, L"KavshStatus", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0,
+    // A control parent: Tab goes from the template's controls to the Runs button.
+    line.self = CreateWindowExW(WS_EX_CONTROLPARENT, L"KavshStatus", L"",
+                                WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0,
                                 client.bottom - strip.bottom, client.right, strip.bottom, dlg,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(STATUS_LINE_ID)),
                                 instance, nullptr);
     if (!line.self)
         return;
-    // Not tab stops: F5 and F6 reach them from anywhere in the dialog.
-    for (HWND *button : {&line.chain, &line.watch}) {
-        const int id = button == &line.chain ? STATUS_CHAIN_ID : STATUS_WATCH_ID;
-        *button = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0,
+    // Chain and Watch are no tab stops: F5 and F6 reach them from anywhere in the dialog.
+    for (HWND *button : {&line.chain, &line.watch, &line.runs}) {
+        const int id = button == &line.chain   ? STATUS_CHAIN_ID
+                       : button == &line.watch ? STATUS_WATCH_ID
+                                               : STATUS_RUNS_ID;
+        const DWORD stop = id == STATUS_RUNS_ID ? WS_TABSTOP : 0;
+        *button = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | stop, 0, 0,
                                   0, 0, line.self, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                   instance, nullptr);
         SendMessageW(*button, WM_SETFONT, reinterpret_cast<WPARAM>(dialog_font()), FALSE);
