@@ -307,7 +307,8 @@ void open_runs_window(HWND dlg)
     GetWindowRect(dlg, &d);
     w.dialog = dlg;
     w.german = ui_german();
-    w.self = CreateWindowExW(WS_EX_CONTROLPARENT, L"KavshRuns", L"", WS_OVERLAPPEDWINDOW,
+    w.self = CreateWindowExW(WS_EX_CONTROLPARENT, L"KavshRuns", L"",
+                             WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                              d.left + 30, d.top + 30, d.right - d.left, d.bottom - d.top, dlg,
                              nullptr, instance, nullptr);
     if (!w.self)

@@ -226,6 +226,14 @@ LRESULT CALLBACK line_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             show_tip();
         } else {
             refresh();
+            // The tooltip goes with the cursor, also when no WM_MOUSELEAVE came (another window
+            // came over the line).
+            POINT at;
+            RECT r;
+            GetCursorPos(&at);
+            GetWindowRect(hwnd, &r);
+            if (line.tip_shown && !PtInRect(&r, at))
+                hide_tip();
         }
         return 0;
     case WM_MOUSEMOVE:
