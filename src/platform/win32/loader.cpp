@@ -35,6 +35,7 @@ struct Run {
     HWND notify = nullptr;     // who gets WM_RUNENDED when it ends
     RunOutput output;          // what it printed, filled by its readers under runs_lock
     HANDLE readers[2] = {};    // the threads reading its standard output and error
+    int reading = 0;           // of them, those still running: the run is not forgotten before
     std::string outputFile;    // where the output was written ("" when not)
 };
 
@@ -60,7 +61,7 @@ void trim_locked()
 {
     std::size_t excess = runs.size() > RUNS_KEPT ? runs.size() - RUNS_KEPT : 0;
     for (auto it = runs.begin(); excess > 0 && it != runs.end();) {
-        if (it->live) {
+        if (it->live || it->reading) {
             ++it;
             continue;
         }
@@ -232,6 +233,8 @@ DWORD WINAPI read_pipe(void *param)
         reader->run->output.add(reader->stream, buffer, got);
     }
     CloseHandle(reader->pipe);
+    std::lock_guard<std::mutex> hold(runs_lock);
+    --reader->run->reading;
     delete reader;
     return 0;
 }
@@ -377,7 +380,7 @@ win32::RunView view_of(const Run &run)
 
 namespace win32 {
 
-std::vector<RunDetail> runs_details()
+std::vector<RunDetail> runs_details(DWORD withOutput)
 {
     std::lock_guard<std::mutex> hold(runs_lock);
     std::vector<RunDetail> out;
@@ -390,7 +393,8 @@ std::vector<RunDetail> runs_details()
         d.cmdLine = run.cmdLine;
         d.cwd = run.cwd;
         d.outputFile = run.outputFile;
-        run.output.kept(d.output, d.spans);
+        if (run.id == withOutput)
+            run.output.kept(d.output, d.spans);
         out.push_back(std::move(d));
     }
     return out;
@@ -501,11 +505,17 @@ UINT WinExecIn(const char *cmdLine, UINT, const char *folder)
                 const OutputStream streams[2] = {OutputStream::Out, OutputStream::Err};
                 for (int i = 0; i < 2; ++i) {
                     Reader *reader = new Reader{run, reading[i], streams[i]};
+                    runs_lock.lock();
+                    ++run->reading;
+                    runs_lock.unlock();
                     run->readers[i] = CreateThread(nullptr, 64 * 1024, read_pipe, reader,
                                                    STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
                     if (!run->readers[i]) {
                         CloseHandle(reading[i]);
                         delete reader;
+                        runs_lock.lock();
+                        --run->reading;
+                        runs_lock.unlock();
                     }
                     reading[i] = nullptr;
                 }

@@ -68,8 +68,9 @@ struct RunDetail {
     std::string outputFile;      // "" until it ended, or when none was written
 };
 
-// The newest runs kept (100 at most), oldest first.
-std::vector<RunDetail> runs_details();
+// The newest runs kept (100 at most), oldest first; only run withOutput with its output (a
+// hundred runs' output is too much to copy a few times a second).
+std::vector<RunDetail> runs_details(DWORD withOutput);
 
 // Writes the record of the runs still going (at exit).
 void loader_finish();

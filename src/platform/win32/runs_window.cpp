@@ -136,7 +136,7 @@ void refresh(bool force)
     w.german = german;
     if (relabelled || force)
         relabel();
-    const std::vector<win32::RunDetail> runs = win32::runs_details();
+    std::vector<win32::RunDetail> runs = win32::runs_details(0);
     w.any_live = false;
     std::vector<DWORD> ids;
     for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
@@ -158,6 +158,7 @@ void refresh(bool force)
     SendMessageW(w.list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(w.list, nullptr, TRUE);
     w.ids = ids;
+    runs = win32::runs_details(w.chosen);
     if (const win32::RunDetail *r = find_run(runs, w.chosen))
         show_run(*r);
     EnableWindow(w.again, w.chosen != 0);
@@ -200,7 +201,7 @@ void layout()
 
 void copy_command_line()
 {
-    const std::vector<win32::RunDetail> runs = win32::runs_details();
+    const std::vector<win32::RunDetail> runs = win32::runs_details(0);
     const win32::RunDetail *r = find_run(runs, w.chosen);
     if (!r || !OpenClipboard(w.self))
         return;
@@ -217,7 +218,7 @@ void copy_command_line()
 
 void run_again()
 {
-    const std::vector<win32::RunDetail> runs = win32::runs_details();
+    const std::vector<win32::RunDetail> runs = win32::runs_details(0);
     if (const win32::RunDetail *r = find_run(runs, w.chosen)) {
         const std::string cmdLine = r->cmdLine, cwd = r->cwd;
         WinExecIn(cmdLine.c_str(), SW_SHOWNORMAL, cwd.c_str());
