@@ -642,8 +642,8 @@ DWORD BeginRunChain(const char *)
     return last_chain;
 }
 
-// A chain's steps are tagged for the runs window, which the Windows build does not have yet:
-// the record's lines are the same as without a chain.
+// A chain's steps are not tagged on Windows: the runs window lists them as single runs, and the
+// record's lines are the same as without a chain.
 void SetRunChain(DWORD, int) {}
 
 // The note goes to the status line. A chain that failed while kavsh is in the background also
