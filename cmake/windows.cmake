@@ -23,6 +23,7 @@ add_custom_command(OUTPUT ${rcgen}
     ${rcgen_sources} -o ${rcgen}
   DEPENDS ${rcgen_sources} ${CMAKE_SOURCE_DIR}/res/resource.h
     ${CMAKE_SOURCE_DIR}/src/platform/winsys/resources.h ${CMAKE_SOURCE_DIR}/src/platform/win.h
+    ${CMAKE_SOURCE_DIR}/src/platform/win32/status_strip.h
   COMMENT "Building kavsh-rcgen for the build machine")
 set(manifest ${CMAKE_SOURCE_DIR}/res/windows/kavsh.manifest)
 set(pngs ${CMAKE_SOURCE_DIR}/res/kavsh-32.png ${CMAKE_SOURCE_DIR}/res/kavsh-48.png
@@ -44,7 +45,7 @@ include(cmake/layers.cmake)
 kavsh_root(api platform/win.h platform/kavsh.h platform/utf8.h platform/win32/windows_api.h)
 kavsh_root(program core naming config launch ui)
 kavsh_root(win32 platform/win32 platform/profile/profile_doc.h platform/profile/profile_store.h
-  platform/profile/profile_files.h platform/loader/loader.h)
+  platform/profile/profile_files.h platform/loader/loader.h platform/loader/run_output.h)
 # res/ is not under src/: resource.h (the program's names) and string_table.h (the platform's
 # texts) get roots of their own.
 foreach(header resource string_table)
@@ -74,7 +75,8 @@ file(GLOB KAVSH_WIN32_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp)
 list(REMOVE_ITEM KAVSH_WIN32_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/win32/main.cpp)
 set(KAVSH_PORTABLE_PROFILE src/platform/profile/profile_doc.cpp
   src/platform/profile/profile_store.cpp src/platform/profile/profile.cpp)
-add_library(kavsh_win32 STATIC ${KAVSH_WIN32_SOURCES} ${KAVSH_PORTABLE_PROFILE})
+add_library(kavsh_win32 STATIC ${KAVSH_WIN32_SOURCES} ${KAVSH_PORTABLE_PROFILE}
+  src/platform/loader/run_output.cpp)
 target_include_directories(kavsh_win32 PUBLIC ${KAVSH_ROOT_win32})
 set_source_files_properties(src/platform/profile/profile_doc.cpp PROPERTIES
   COMPILE_OPTIONS "-include;${CMAKE_SOURCE_DIR}/src/platform/win32/gnu_string.h;-O2")
@@ -169,6 +171,14 @@ if(KAVSH_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
   target_link_libraries(test_platform_profile PRIVATE kavsh_win32 GTest::gtest_main)
   add_test(NAME windows.unit.platform_profile COMMAND test_platform_profile)
   set_tests_properties(windows.unit.platform_profile PROPERTIES ENVIRONMENT "${wine_env}"
+    FIXTURES_REQUIRED wine-unit TIMEOUT 120)
+  # The Windows platform's own portable parts (the status line's words and elision).
+  file(GLOB sources CONFIGURE_DEPENDS tests/windows/unit/*.cpp)
+  add_executable(test_win32 ${sources} ${CMAKE_BINARY_DIR}/kavsh.rc)
+  add_dependencies(test_win32 kavsh_rc)
+  target_link_libraries(test_win32 PRIVATE kavsh_win32 GTest::gtest_main)
+  add_test(NAME windows.unit.win32 COMMAND test_win32)
+  set_tests_properties(windows.unit.win32 PROPERTIES ENVIRONMENT "${wine_env}"
     FIXTURES_REQUIRED wine-unit TIMEOUT 120)
 endif()
 

@@ -1,12 +1,16 @@
 // Writes kavsh.exe's resource script from the resources compiled into every kavsh (dialog
 // template 1000 of res/dialog_1000.cpp, the string table of res/strings.cpp), so the Windows
-// dialog and the Linux one come from one template; and the icon file from the PNG images.
+// dialog and the Linux one come from one template; and the icon file from the PNG images. The
+// main dialog is taller by the status line's strip (platform/win32/status_strip.h), which the
+// Linux window adds below the template area itself.
 //
 //   kavsh-rcgen OUT.rc OUT.ico MANIFEST VERSION PNG...
 //
 // A build tool that runs on the build machine (cmake/windows.cmake builds it with the host's
 // compiler).
+#include "platform/win32/status_strip.h"
 #include "platform/winsys/resources.h"
+#include "resource.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -138,8 +142,9 @@ int main(int argc, char **argv)
 
     for (std::size_t d = 0; d < kDialogResourceCount; ++d) {
         const DLGTEMPLATE &t = *kDialogResources[d].dialog;
+        const int strip = kDialogResources[d].id == IDD_MAIN ? win32::STATUS_LINE_DLU : 0;
         s << "\n" << kDialogResources[d].id << " DIALOG " << t.x << ", " << t.y << ", " << t.cx
-          << ", " << t.cy << "\nSTYLE " << hex(t.style) << "\n";
+          << ", " << t.cy + strip << "\nSTYLE " << hex(t.style) << "\n";
         if (t.caption)
             s << "CAPTION " << quoted(t.caption) << "\n";
         if ((t.style & DS_SETFONT) && t.typeFace)

@@ -5,7 +5,12 @@
 // Windows names; the focus starts in the source field, and the program buttons without a program
 // show their dimmed captions. Then F5 runs the chain of a converter and a destination program
 // (kavsh-test-step.exe, beside the driver, under two names), one after the other, and with
-// watching on one save of the source starts the converter once.
+// watching on one save of the source starts the converter once. A converter that fails (the
+// step program exiting with 3 after printing to both streams) shows its end in the status line,
+// in the error colour, in English and after a switch in German, with the whole text and the
+// command line in the line's tooltip; its output file holds both streams in order; F5's chain
+// that fails shows the chain's note; a converter that cannot start, on a long name, shows the
+// line shortened in the middle with the hint after it whole.
 //
 // Then it replays the headless scenarios ui_cmdline, ui_radio, ui_second and ui_forget_order, read
 // from their files in SCENARIOS: their script against the real dialog, each "show" against the
@@ -18,7 +23,8 @@
 //
 // --fit starts kavsh at each DPI in turn (HKCU\Control Panel\Desktop LogPixels, read by each
 // program as it starts) and checks, in both interface languages, that every control's text fits
-// its rectangle, measured with the dialog's font at that DPI, as kavsh's controls place it.
+// its rectangle, measured with the dialog's font at that DPI, as kavsh's controls place it, and
+// that every control, the status line and its buttons included, lies inside the dialog.
 // <windows.h> as kavsh sees it, with kavsh's own messages (WM_STATUSACTION and its actions).
 #include "platform/win.h"
 
@@ -32,6 +38,8 @@
 
 // The control IDs; the program's IDC_HELP is not the cursor of <windows.h>.
 #undef IDC_HELP
+#include "platform/win32/runs_window.h"
+#include "platform/win32/status.h"
 #include "resource.h"
 
 namespace {
@@ -214,15 +222,49 @@ std::string narrow(const std::wstring &w)
 
 // Every control's text within the room kavsh's painting gives it (bwcc.cpp, shown.cpp, and the
 // system's buttons and fields): the bevel of a button, a box's indicator, a frame's padding.
+// The dialog's controls and the status line's buttons.
+int controls_of(HWND dlg, HWND *out, int capacity)
+{
+    int n = 0;
+    for (HWND c = GetWindow(dlg, GW_CHILD); c && n < capacity; c = GetWindow(c, GW_HWNDNEXT)) {
+        out[n++] = c;
+        if (GetDlgCtrlID(c) == win32::STATUS_LINE_ID)
+            for (HWND b = GetWindow(c, GW_CHILD); b && n < capacity; b = GetWindow(b, GW_HWNDNEXT))
+                out[n++] = b;
+    }
+    return n;
+}
+
 void check_fit(HWND dlg, const Resources &res, int dpi, bool german)
 {
+    RECT client;
+    GetClientRect(dlg, &client);
+    HWND controls[256];
+    const int count = controls_of(dlg, controls, 256);
+    bool status_line = false;
+    for (int i = 0; i < count; ++i) {
+        RECT r;
+        GetWindowRect(controls[i], &r);
+        MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT *>(&r), 2);
+        status_line = status_line || GetDlgCtrlID(controls[i]) == win32::STATUS_LINE_ID;
+        char what[128], got[96];
+        std::snprintf(what, sizeof what, "%d dpi: control %d inside the dialog", dpi,
+                      GetDlgCtrlID(controls[i]));
+        std::snprintf(got, sizeof got, "(%ld,%ld)-(%ld,%ld) in %ldx%ld", r.left, r.top, r.right,
+                      r.bottom, client.right, client.bottom);
+        expect(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom &&
+                   r.right > r.left && r.bottom > r.top,
+               what, got);
+    }
+    expect(status_line, "the dialog has its status line");
     HDC dc = CreateCompatibleDC(nullptr);
     HFONT font = CreateFontW(-MulDiv(res.pointSize, dpi, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0,
                              DEFAULT_CHARSET, 0, 0, 0, 0, res.face.c_str());
     HGDIOBJ old = SelectObject(dc, font);
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
-    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    for (int i = 0; i < count; ++i) {
+        HWND c = controls[i];
         char cls[32] = {};
         GetClassNameA(c, cls, sizeof cls);
         RECT r;
@@ -407,6 +449,300 @@ void chain_and_watch(const std::string &exe, const std::string &profile)
     expect(wait_end(k, 10000) == 0, "Exit ends kavsh with 0 after the chain");
 }
 
+// The status line's text as drawn, UTF-8.
+std::string status_of(HWND dlg) { return narrow(wide_text(GetDlgItem(dlg, win32::STATUS_LINE_ID))); }
+
+// Waits up to ms for the status line to hold part; answers what it holds.
+std::string wait_status(HWND dlg, const std::string &part, int ms)
+{
+    std::string got;
+    for (int waited = 0;; waited += 50) {
+        got = status_of(dlg);
+        if (got.find(part) != std::string::npos || waited >= ms)
+            return got;
+        Sleep(50);
+    }
+}
+
+struct Tip {
+    DWORD pid;
+    HWND found;
+};
+
+BOOL CALLBACK find_tip(HWND hwnd, LPARAM param)
+{
+    auto *t = reinterpret_cast<Tip *>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    char cls[32];
+    if (pid == t->pid && GetClassNameA(hwnd, cls, sizeof cls) &&
+        std::strcmp(cls, win32::STATUS_TIP_CLASS) == 0) {
+        t->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The status line's tooltip text (the whole line and the command line), UTF-8.
+std::string tip_of(const Kavsh &k)
+{
+    Tip t{k.pi.dwProcessId, nullptr};
+    EnumWindows(find_tip, reinterpret_cast<LPARAM>(&t));
+    return t.found ? narrow(wide_text(t.found)) : std::string();
+}
+
+// The status line's pixels on the screen in the error colour.
+int error_pixels(HWND dlg)
+{
+    HWND c = GetDlgItem(dlg, win32::STATUS_LINE_ID);
+    RECT r;
+    GetWindowRect(c, &r);
+    HDC screen = GetDC(nullptr);
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            n += GetPixel(screen, x, y) == RGB(0xb0, 0x00, 0x00);
+    ReleaseDC(nullptr, screen);
+    return n;
+}
+
+// The status line's button: its caption, and the pixels of it on the screen in the text colour
+// (none when it was painted over).
+std::string button_text(HWND dlg, int id)
+{
+    return narrow(wide_text(GetDlgItem(GetDlgItem(dlg, win32::STATUS_LINE_ID), id)));
+}
+int button_ink(HWND dlg, int id)
+{
+    RECT r;
+    GetWindowRect(GetDlgItem(GetDlgItem(dlg, win32::STATUS_LINE_ID), id), &r);
+    HDC screen = GetDC(nullptr);
+    const COLORREF ink = GetSysColor(COLOR_BTNTEXT);
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left + 3; x < r.right - 3; ++x)
+            n += GetPixel(screen, x, y) == ink;
+    ReleaseDC(nullptr, screen);
+    return n;
+}
+
+// The output file the record's last line names ("" when none), from its JSON string.
+std::string last_output_file()
+{
+    char local[MAX_PATH];
+    GetEnvironmentVariableA("LOCALAPPDATA", local, MAX_PATH);
+    const std::string record = read_all(std::string(local) + "\\kavsh\\runs.jsonl");
+    const std::size_t last = record.rfind('\n', record.size() >= 2 ? record.size() - 2 : 0);
+    const std::string line = record.substr(last == std::string::npos ? 0 : last + 1);
+    const std::string key = "\"output\":\"";
+    const std::size_t at = line.find(key);
+    if (at == std::string::npos)
+        return "";
+    std::string path;
+    for (std::size_t i = at + key.size(); i < line.size() && line[i] != '"'; ++i)
+        path += line[i] == '\\' ? line[++i] : line[i];
+    return path;
+}
+
+BOOL CALLBACK find_runs(HWND hwnd, LPARAM param)
+{
+    auto *t = reinterpret_cast<Tip *>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    char cls[32];
+    if (pid == t->pid && IsWindowVisible(hwnd) && GetClassNameA(hwnd, cls, sizeof cls) &&
+        std::strcmp(cls, win32::RUNS_WINDOW_CLASS) == 0) {
+        t->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// kavsh's runs window, waited for up to ms while it is to come (0 when not open).
+HWND runs_window_of(const Kavsh &k, int ms)
+{
+    Tip t{k.pi.dwProcessId, nullptr};
+    for (int waited = 0;; waited += 50) {
+        EnumWindows(find_runs, reinterpret_cast<LPARAM>(&t));
+        if (t.found || waited >= ms)
+            return t.found;
+        Sleep(50);
+    }
+}
+
+std::string list_row(HWND list, int row)
+{
+    wchar_t buffer[1024] = {};
+    if (SendMessageW(list, LB_GETTEXTLEN, row, 0) < 1000)
+        SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(buffer));
+    return narrow(buffer);
+}
+
+int red_pixels(HWND c)
+{
+    RECT r;
+    GetWindowRect(c, &r);
+    HDC screen = GetDC(nullptr);
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            n += GetPixel(screen, x, y) == RGB(0xb0, 0x00, 0x00);
+    ReleaseDC(nullptr, screen);
+    return n;
+}
+
+// The runs window after the failed run: the run listed and chosen, its command line, folder and
+// output with standard error told apart; Run again lists and chooses the new run; Esc closes.
+void runs_window(const Kavsh &k, const std::string &cmdline_part)
+{
+    HWND d = k.dialog;
+    PostMessageA(GetDlgItem(GetDlgItem(d, win32::STATUS_LINE_ID), win32::STATUS_RUNS_ID), BM_CLICK, 0, 0);
+    HWND runs = runs_window_of(k, 3000);
+    expect(runs != nullptr, "Runs… opens the runs window");
+    if (!runs)
+        return;
+    Sleep(300);
+    HWND list = GetDlgItem(runs, win32::RUNS_LIST_ID), view = GetDlgItem(runs, win32::RUNS_VIEW_ID);
+    expect(SendMessageW(list, LB_GETCOUNT, 0, 0) == 1 && SendMessageW(list, LB_GETCURSEL, 0, 0) == 0 &&
+               list_row(list, 0).find("fail.exe: doc.k \xE2\x80\x94 failed: exit code 3") != std::string::npos,
+           "the runs window lists the run, chosen", list_row(list, 0));
+    const std::string shown = narrow(wide_text(view));
+    expect(shown.find("Command line: ") != std::string::npos && shown.find(cmdline_part) != std::string::npos &&
+               shown.find("Folder: ") != std::string::npos && shown.find("Output in: ") != std::string::npos &&
+               shown.find("(standard error in red)") != std::string::npos &&
+               shown.find("out 1") < shown.find("err 1") && shown.find("err 1") < shown.find("out 2"),
+           "the chosen run's command line, folder and output in order", shown);
+    expect(red_pixels(view) > 10, "standard error in red in the runs window", std::to_string(red_pixels(view)));
+    // Run again: the new run comes first and is chosen.
+    SetEnvironmentVariableA("KAVSH_STEP_EXIT", "3");
+    PostMessageA(GetDlgItem(runs, win32::RUNS_AGAIN_ID), BM_CLICK, 0, 0);
+    int count = 0;
+    for (int i = 0; i < 60 && count < 2; ++i, Sleep(50))
+        count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    expect(count == 2 && SendMessageW(list, LB_GETCURSEL, 0, 0) == 0, "Run again's run is listed first and chosen",
+           std::to_string(count));
+    wait_status(d, "failed: exit code 3", 5000);
+    PostMessageA(list, WM_KEYDOWN, VK_ESCAPE, 0);
+    for (int i = 0; i < 40 && IsWindow(runs); ++i)
+        Sleep(50);
+    expect(!IsWindow(runs), "Esc closes the runs window");
+}
+
+// A converter that fails, one that cannot start and a chain that fails, as the status line
+// shows them; the failed run's output as the record keeps it.
+void status_line(const std::string &exe, const std::string &profile)
+{
+    char me[MAX_PATH], temp[MAX_PATH];
+    GetModuleFileNameA(nullptr, me, MAX_PATH);
+    std::string step = me;
+    step = step.substr(0, step.find_last_of('\\') + 1) + "kavsh-test-step.exe";
+    GetTempPathA(MAX_PATH, temp);
+    const std::string folder = std::string(temp) + "kavsh-status\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string doc = folder + "doc.k";
+    expect(CopyFileA(step.c_str(), (folder + "fail.exe").c_str(), FALSE), "the failing step is there");
+    write_file(doc, "text\n");
+    write_file(profile, "[KAV]\r\nApp=" + folder + "fail.exe\r\n");
+    SetEnvironmentVariableA("KAVSH_STEP_EXIT", "3");
+    SetEnvironmentVariableA("KAVSH_STEP_LOG", nullptr);
+
+    Kavsh k;
+    expect(start(k, exe, doc), "kavsh shows its dialog with a failing converter");
+    SetEnvironmentVariableA("KAVSH_STEP_EXIT", nullptr);
+    if (!k.dialog)
+        return;
+    HWND d = k.dialog;
+    Sleep(500); // the line follows the program's language within a tick
+    expect(status_of(d).empty(), "the status line is empty before a run", status_of(d));
+    expect(button_text(d, win32::STATUS_CHAIN_ID) == "Chain" && button_text(d, win32::STATUS_WATCH_ID) == "Watch",
+           "the status line's buttons in English", button_text(d, win32::STATUS_CHAIN_ID));
+    click(d, IDC_CONVERT);
+    std::string got = wait_status(d, "failed: exit code 3", 10000);
+    expect(got.rfind("fail.exe: doc.k \xE2\x80\x94 failed: exit code 3", 0) == 0,
+           "a failed run's end in the status line", got);
+    Sleep(400); // painted
+    expect(error_pixels(d) > 20, "a failed run in the error colour", std::to_string(error_pixels(d)));
+    const std::string tip = tip_of(k);
+    expect(tip.find("failed: exit code 3\n") != std::string::npos &&
+               tip.find(folder + "fail.exe") != std::string::npos && tip.find("doc.k") != std::string::npos,
+           "the tooltip holds the whole line and the command line", tip);
+    const std::string output = last_output_file();
+    // The step program writes its lines in text mode: each ends with CR LF.
+    expect(read_all(output) ==
+               "#kavsh-output streams\nout 7\nout 1\r\n\nerr 7\nerr 1\r\n\nout 7\nout 2\r\n\n",
+           "the output file holds both streams in order", output + ": " + read_all(output));
+    runs_window(k, folder + "fail.exe");
+    expect(choose_language(k, true), "Language asks, and Yes chooses German");
+    got = wait_status(d, "fehlgeschlagen: Exit-Code 3", 2000);
+    expect(got.rfind("fail.exe: doc.k \xE2\x80\x94 fehlgeschlagen: Exit-Code 3", 0) == 0,
+           "the status line in German after the switch", got);
+    expect(tip_of(k).find("fehlgeschlagen: Exit-Code 3") != std::string::npos,
+           "the tooltip in German after the switch", tip_of(k));
+    Sleep(400);
+    expect(button_text(d, win32::STATUS_CHAIN_ID) == "Kette" &&
+               button_text(d, win32::STATUS_WATCH_ID) == "Beobachten",
+           "the status line's buttons in German", button_text(d, win32::STATUS_CHAIN_ID));
+    expect(button_ink(d, win32::STATUS_CHAIN_ID) > 10 && button_ink(d, win32::STATUS_WATCH_ID) > 10,
+           "the status line's buttons painted after the switch",
+           std::to_string(button_ink(d, win32::STATUS_CHAIN_ID)));
+
+    // The chain stops at its failing first step: its note (naming the source's whole path, cut
+    // in the middle on the line) stands in the line and the tooltip, in both languages.
+    const auto note_shown = [&](const std::string &line, const char *begin, const char *end) {
+        const std::string e = end;
+        return line.rfind(begin, 0) == 0 && line.size() > e.size() &&
+               line.compare(line.size() - e.size(), e.size(), e) == 0;
+    };
+    PostMessageA(GetDlgItem(d, IDC_SOURCE), WM_KEYDOWN, VK_F5, 0);
+    for (int i = 0; i < 200 && !note_shown(got = status_of(d), "Kette ", "Exit-Code 3"); ++i)
+        Sleep(50);
+    expect(note_shown(got, "Kette ", "Exit-Code 3"), "the failed chain's note in German", got);
+    expect(tip_of(k).find("Kette " + doc + " angehalten: Schritt 1 (") == 0,
+           "the failed chain's whole note in the tooltip, German", tip_of(k));
+    expect(choose_language(k, false), "Language asks, and No chooses English");
+    for (int i = 0; i < 40 && !note_shown(got = status_of(d), "chain ", "exit code 3"); ++i)
+        Sleep(50);
+    expect(note_shown(got, "chain ", "exit code 3"), "the failed chain's note in English", got);
+    expect(tip_of(k).find("chain " + doc + " stopped: step 1 (") == 0,
+           "the failed chain's whole note in the tooltip, English", tip_of(k));
+    Sleep(400);
+    expect(error_pixels(d) > 20, "a failed chain in the error colour", std::to_string(error_pixels(d)));
+    click(d, IDC_EXIT);
+    expect(wait_end(k, 10000) == 0, "Exit ends kavsh with 0 after the failed runs");
+
+    // A converter that is not there, on a name far too long for the line: the line is cut in its
+    // middle to fit (the hint alone is nearly as wide as this dialog at any DPI, so here it is cut
+    // too), the tooltip has it whole.
+    const std::string long_doc = folder + std::string(180, 'n') + ".k";
+    write_file(long_doc, "text\n");
+    write_file(profile, "[KAV]\r\nApp=" + folder + "missing.exe\r\n");
+    Kavsh m;
+    expect(start(m, exe, long_doc), "kavsh shows its dialog with a missing converter");
+    if (!m.dialog)
+        return;
+    PostMessageA(GetDlgItem(m.dialog, IDC_CONVERT), BM_CLICK, 0, 0);
+    // The program says so in a box too.
+    Box b{m.pi.dwProcessId, m.dialog, nullptr};
+    for (int i = 0; i < 100 && !b.box; ++i) {
+        EnumWindows(find_box, reinterpret_cast<LPARAM>(&b));
+        if (!b.box)
+            Sleep(50);
+    }
+    if (b.box)
+        PostMessageA(b.box, WM_COMMAND, IDOK, 0);
+    const std::string hint = " \xE2\x80\x94 To choose another program, open the button's context "
+                             "menu (right mouse button or menu key).";
+    got = wait_status(m.dialog, "menu key).", 5000);
+    expect(got.find("\xE2\x80\xA6") != std::string::npos && got.rfind("missing.exe: nnn", 0) == 0 &&
+               got.find("menu key).") == got.size() - 10,
+           "a long line is cut in its middle", got);
+    expect(tip_of(m).find(std::string(180, 'n') + ".k \xE2\x80\x94 could not start: file not found" + hint) !=
+               std::string::npos,
+           "the tooltip holds the whole long line", tip_of(m));
+    check_fit(m.dialog, Resources(exe), 96, false);
+    click(m.dialog, IDC_EXIT);
+    expect(wait_end(m, 10000) == 0, "Exit ends kavsh with 0 after the failed start");
+}
 
 // A scenario file's parts: the script's lines, and each "=== NAME" section's text.
 struct Scenario {
@@ -696,6 +1032,7 @@ int main(int argc, char **argv)
     expect(ini.find("Verbose=") != std::string::npos, "the profile's options", ini);
 
     chain_and_watch(exe, profile);
+    status_line(exe, profile);
 
     for (const char *name : {"ui_cmdline", "ui_radio", "ui_second", "ui_forget_order"})
         replay(exe, argv[2], name, profile);

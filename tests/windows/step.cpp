@@ -2,10 +2,14 @@
 // (conv.exe, view.exe). It appends one line to the file $KAVSH_STEP_LOG: its own name and
 // whether the file its last argument names was there when it started ("conv found"). Given
 // "-o DEST", as the converter is, it writes DEST after 300 ms, so a program started after it
-// only finds DEST when it was started once the converter had ended. Exits 0.
+// only finds DEST when it was started once the converter had ended. Exits 0; with
+// $KAVSH_STEP_EXIT set, prints "out 1" on standard output, "err 1" on standard error and "out 2"
+// on standard output again (a moment apart, so they arrive in that order) and exits with that
+// code.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -34,5 +38,16 @@ int main(int argc, char **argv)
                 std::fclose(f);
             }
         }
+    char code[16];
+    if (GetEnvironmentVariableA("KAVSH_STEP_EXIT", code, sizeof code) - 1 < sizeof code - 1) {
+        const char *lines[][2] = {{"out 1\n", nullptr}, {nullptr, "err 1\n"}, {"out 2\n", nullptr}};
+        for (const auto &l : lines) {
+            FILE *to = l[0] ? stdout : stderr;
+            std::fputs(l[0] ? l[0] : l[1], to);
+            std::fflush(to);
+            Sleep(100);
+        }
+        return std::atoi(code);
+    }
     return 0;
 }

@@ -52,18 +52,6 @@ std::string run_json_line(const RunInfo &run, const std::string &outputFile);
 // newest RUNS_KEPT. On success sets run.outputFile and answers true.
 bool run_store(const std::string &folder, RunInfo &run);
 
-
-// The first line of an output file that marks each piece with its stream.
-constexpr char RUN_OUTPUT_FRAMED[] = "#kavsh-output streams\n";
-
-// The output file's bytes for text and its spans. Output of standard output only (and kavsh's
-// note of what was left out) is the bytes as they are. Output with standard error in it is the
-// line RUN_OUTPUT_FRAMED, then per piece in the order they arrived a line "out N", "err N" or
-// "note N", the piece's N bytes and a line break.
-std::string run_output_encode(const std::string &text, const std::vector<OutputSpan> &spans);
-// The output and its spans back from an output file's bytes. A file without the first line, as
-// earlier versions wrote every file, or one whose pieces do not add up, is all standard output.
-void run_output_decode(const std::string &file, std::string &text, std::vector<OutputSpan> &spans);
 // Reads the output file at path (a regular file, no link followed) and decodes it; false when it
 // cannot be read.
 bool run_output_read(const std::string &path, std::string &text, std::vector<OutputSpan> &spans);

@@ -41,69 +41,9 @@ namespace {
 enum { POLL_MS = 100, DESCRIPTOR_RESERVE = 128, CAPTURE_MAX = 256, KILL_AFTER_MS = 2000 };
 constexpr std::size_t TEE_MAX = 64 * 1024; // bytes copied to the terminal a round at most
 
-// Appends n bytes of stream to spans, joined to the last span when it is of the same stream.
-template <class Spans> void mark(Spans &spans, OutputStream stream, std::size_t n)
-{
-    if (n == 0)
-        return;
-    if (!spans.empty() && spans.back().stream == stream)
-        spans.back().length += n;
-    else
-        spans.push_back(OutputSpan{stream, n});
-}
-
-// Kept output: the first RUN_OUTPUT_PART bytes whole, and the last RUN_OUTPUT_PART of the rest,
-// of both streams in the order they arrived, with the spans saying which stream wrote what.
-struct Output {
-    std::string head, tail;
-    std::vector<OutputSpan> headSpans;
-    std::deque<OutputSpan> tailSpans;
-    unsigned long long total = 0;
-
-    void add(OutputStream stream, const char *bytes, std::size_t n)
-    {
-        total += n;
-        std::size_t toHead = std::min(n, RUN_OUTPUT_PART - std::min(head.size(), RUN_OUTPUT_PART));
-        head.append(bytes, toHead);
-        mark(headSpans, stream, toHead);
-        tail.append(bytes + toHead, n - toHead);
-        mark(tailSpans, stream, n - toHead);
-        if (tail.size() > 2 * RUN_OUTPUT_PART) {
-            std::size_t cut = tail.size() - RUN_OUTPUT_PART;
-            tail.erase(0, cut);
-            while (cut > 0) {
-                std::size_t d = std::min(cut, tailSpans.front().length);
-                cut -= d;
-                if ((tailSpans.front().length -= d) == 0)
-                    tailSpans.pop_front();
-            }
-        }
-    }
-    // The kept bytes into text, their spans into spans.
-    void kept(std::string &text, std::vector<OutputSpan> &spans) const
-    {
-        std::size_t t = std::min(tail.size(), RUN_OUTPUT_PART);
-        unsigned long long left = total - head.size() - t;
-        text = head;
-        spans = headSpans;
-        if (left > 0) {
-            const std::string note = "\n[... " + std::to_string(left) + " bytes left out ...]\n";
-            text += note;
-            mark(spans, OutputStream::Note, note.size());
-        }
-        std::size_t skip = tail.size() - t;
-        text.append(tail, skip, t);
-        for (const OutputSpan &span : tailSpans) {
-            std::size_t d = std::min(skip, span.length);
-            skip -= d;
-            mark(spans, span.stream, span.length - d);
-        }
-    }
-};
-
 struct Run {
     RunInfo info;
-    Output output;
+    RunOutput output;
     int fd = -1;                   // the standard output pipe's read end, -1 when closed or not captured
     int errFd = -1;                // the standard error pipe's read end, likewise
     bool live = false;             // the child has not been reaped yet
@@ -563,7 +503,7 @@ private:
                     r.info.exitCode = got == r.info.pid && WIFEXITED(status) ? WEXITSTATUS(status) : 0;
                 }
                 r.output.kept(r.info.output, r.info.outputSpans);
-                r.output = Output{};
+                r.output = RunOutput{};
                 pending_.push_back(r.info);
                 if (r.notify) {
                     // Before anyone can see the run ended, so a waiter finds the message queued.

@@ -3,10 +3,9 @@
 // A run holds the program and its words, the folder it started in, its start time and process
 // ID, and once it has ended the end time, the exit code or the signal that ended it and how long
 // it ran. Its standard output and its standard error go into a pipe each, both read by the
-// loader's reaper thread, so a talkative program never blocks and never blocks kavsh; of the two
-// together, in the order they arrived, the first and the last RUN_OUTPUT_PART bytes are kept,
-// each piece marked with its stream. Where kavsh's own standard error is a terminal, the output
-// goes there too, as far as the terminal takes it without waiting. The newest RUNS_KEPT runs
+// loader's reaper thread, so a talkative program never blocks and never blocks kavsh; what is
+// kept of them is a RunOutput (run_output.h). Where kavsh's own standard error is a terminal,
+// the output goes there too, as far as the terminal takes it without waiting. The newest RUNS_KEPT runs
 // stay in memory for the front ends; each ended run is written to the record on disk
 // (run_store.h) by the reaper thread, never by the dialog's thread.
 //
@@ -17,6 +16,7 @@
 // dialogs keep descriptors to work with.
 #pragma once
 
+#include "platform/loader/run_output.h"
 #include "platform/win.h"
 
 #include <chrono>
@@ -25,7 +25,6 @@
 #include <vector>
 
 constexpr std::size_t RUNS_KEPT = 100;              // runs kept in memory and on disk
-constexpr std::size_t RUN_OUTPUT_PART = 64 * 1024;  // bytes kept of an output's start and of its end
 
 enum class RunState {
     Running,        // started, still going
@@ -33,16 +32,6 @@ enum class RunState {
     Signalled,      // ended by signal
     NotStarted,     // the start failed: code, error
     LeftRunning,    // still going when kavsh ended; not waited for
-};
-
-// Where a piece of the kept output came from. Note: kavsh's own line saying how much was left out.
-enum class OutputStream : unsigned char { Out, Err, Note };
-
-// One piece of the kept output: length bytes from one stream.
-struct OutputSpan {
-    OutputStream stream = OutputStream::Out;
-    std::size_t length = 0;
-    bool operator==(const OutputSpan &) const = default;
 };
 
 struct RunInfo {

@@ -1,7 +1,9 @@
 #include "platform/win32/dialog.h"
 
 #include "platform/win32/profile.h"
+#include "platform/win32/runs_window.h"
 #include "platform/win32/shown.h"
+#include "platform/win32/status.h"
 
 #include <string>
 
@@ -63,6 +65,7 @@ INT_PTR CALLBACK front(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         the_dialog = hwnd;
         arrange_children(hwnd);
         win32::show_placeholders(hwnd);
+        win32::attach_status_line(hwnd);
         lParam = 0;
     }
     // The program reads WM_COMMAND as win.h gives it: the control's ID alone in wParam, the
@@ -90,6 +93,8 @@ INT_PTR CALLBACK front(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 // keys go to the dialog as the status line's actions, wherever the focus is.
 bool dialog_key(MSG *msg)
 {
+    if (win32::runs_window_key(msg))
+        return true;
     if (!the_dialog || !IsWindow(the_dialog))
         return false;
     // F5 runs the chain, Shift+F5 stops it; F6 switches watching, Shift+F6 what a save runs.

@@ -1,12 +1,14 @@
 #include "platform/win32/loader.h"
 
 #include "platform/loader/loader.h"
+#include "platform/loader/run_output.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/utf.h"
 #include "resource.h"
 #include "string_table.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <list>
@@ -21,8 +23,9 @@ constexpr std::size_t RUNS_KEPT = 100;
 
 struct Run {
     DWORD id = 0;
-    std::string program, args, cwd, dest;
+    std::string cmdLine, program, args, cwd, dest;
     std::time_t started = 0;
+    ULONGLONG began = 0, ended = 0; // GetTickCount64 at its start and end, for its time
     DWORD pid = 0;
     HANDLE process = nullptr;
     HANDLE job = nullptr;      // holds the program and what it starts, for StopRun
@@ -30,6 +33,17 @@ struct Run {
     bool live = false;         // started and not yet ended
     LPARAM how = 0;            // once ended: WM_RUNENDED's lParam
     HWND notify = nullptr;     // who gets WM_RUNENDED when it ends
+    RunOutput output;          // what it printed, filled by its readers under runs_lock
+    HANDLE readers[2] = {};    // the threads reading its standard output and error
+    int reading = 0;           // of them, those still running: the run is not forgotten before
+    std::string outputFile;    // where the output was written ("" when not)
+};
+
+// A pipe's reading end and the run whose output it carries.
+struct Reader {
+    Run *run;
+    HANDLE pipe;
+    OutputStream stream;
 };
 
 std::mutex runs_lock;
@@ -37,6 +51,8 @@ std::list<Run> runs;           // oldest first; a Run stays where it is while it
 DWORD last_run = 0;
 DWORD last_chain = 0;
 bool finished = false;         // loader_finish has recorded the runs still going
+unsigned long version = 0;     // changes whenever a run starts, ends or a chain's note is set
+win32::ChainView chain_now;    // the latest chain's note
 std::string next_dest;
 std::string failed_start_hint;
 
@@ -45,7 +61,7 @@ void trim_locked()
 {
     std::size_t excess = runs.size() > RUNS_KEPT ? runs.size() - RUNS_KEPT : 0;
     for (auto it = runs.begin(); excess > 0 && it != runs.end();) {
-        if (it->live) {
+        if (it->live || it->reading) {
             ++it;
             continue;
         }
@@ -102,7 +118,8 @@ void record(const Run &run, bool ended, DWORD exitCode)
                        ",\"exit\":" + (ended && run.error.empty() ? std::to_string(exitCode) : "null") +
                        ",\"signal\":null,\"seconds\":" +
                        (ended ? std::to_string(static_cast<long long>(now - run.started)) : "null") +
-                       ",\"output\":null,\"error\":" + (run.error.empty() ? "null" : json(run.error)) +
+                       ",\"output\":" + (run.outputFile.empty() ? "null" : json(run.outputFile)) +
+                       ",\"error\":" + (run.error.empty() ? "null" : json(run.error)) +
                        "}\n";
     HANDLE h = CreateFileW((folder + L"\\runs.jsonl").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ |
                            FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -204,6 +221,104 @@ UINT loader_code(DWORD error)
     }
 }
 
+// Reads one of a run's pipes until the program and everything that holds the pipe let go, or
+// until the waiter cancels the read.
+DWORD WINAPI read_pipe(void *param)
+{
+    Reader *reader = static_cast<Reader *>(param);
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(reader->pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        std::lock_guard<std::mutex> hold(runs_lock);
+        reader->run->output.add(reader->stream, buffer, got);
+    }
+    CloseHandle(reader->pipe);
+    std::lock_guard<std::mutex> hold(runs_lock);
+    --reader->run->reading;
+    delete reader;
+    return 0;
+}
+
+// Keeps the newest RUNS_KEPT output files of the folder: their names begin with the start time,
+// so the oldest sort first.
+void trim_output_files(const std::wstring &folder)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW((folder + L"\\*.out").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    do
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.push_back(found.cFileName);
+    while (FindNextFileW(h, &found));
+    FindClose(h);
+    if (names.size() <= RUNS_KEPT)
+        return;
+    std::sort(names.begin(), names.end());
+    for (std::size_t i = 0; i + RUNS_KEPT < names.size(); ++i)
+        DeleteFileW((folder + L"\\" + names[i]).c_str());
+}
+
+// Writes the run's kept output to a new file beside the record, named as on Linux (start time,
+// the program's process ID, kavsh's, the run's number), and names it in run.outputFile.
+void write_output(Run &run)
+{
+    const std::wstring folder = win32::kavsh_folder(L"LOCALAPPDATA");
+    if (folder.empty())
+        return;
+    std::string text;
+    std::vector<OutputSpan> spans;
+    {
+        std::lock_guard<std::mutex> hold(runs_lock);
+        run.output.kept(text, spans);
+    }
+    const std::string bytes = run_output_encode(text, spans);
+    std::tm local{};
+    localtime_s(&local, &run.started);
+    char name[96];
+    const std::size_t n = std::strftime(name, sizeof name, "%Y%m%d-%H%M%S", &local);
+    std::snprintf(name + n, sizeof name - n, "-%lu-%lu-%lu.out", static_cast<unsigned long>(run.pid),
+                  static_cast<unsigned long>(GetCurrentProcessId()), static_cast<unsigned long>(run.id));
+    const std::wstring path = folder + L"\\" + win32::widen(name);
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    DWORD put = 0;
+    const bool ok = bytes.empty() ||
+                    (WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) &&
+                     put == bytes.size());
+    CloseHandle(h);
+    if (!ok) {
+        DeleteFileW(path.c_str());
+        return;
+    }
+    run.outputFile = win32::narrow(path.c_str());
+    trim_output_files(folder);
+}
+
+// Waits for the run's readers once the program has ended: a program it started that still holds
+// the pipes is given a moment, then the reads are cancelled, so the run's end is never held up.
+void finish_reading(Run &run)
+{
+    HANDLE threads[2];
+    DWORD count = 0;
+    for (HANDLE t : run.readers)
+        if (t)
+            threads[count++] = t;
+    if (count && WaitForMultipleObjects(count, threads, TRUE, 500) == WAIT_TIMEOUT) {
+        for (DWORD i = 0; i < count; ++i)
+            CancelSynchronousIo(threads[i]);
+        WaitForMultipleObjects(count, threads, TRUE, 2000);
+    }
+    for (HANDLE &t : run.readers)
+        if (t) {
+            CloseHandle(t);
+            t = nullptr;
+        }
+}
+
 // The waiter of one run: records its end and tells the window that asked (PostMessage may be
 // called from any thread).
 void wait_for(Run *run)
@@ -211,10 +326,14 @@ void wait_for(Run *run)
     WaitForSingleObject(run->process, INFINITE);
     DWORD code = 0;
     GetExitCodeProcess(run->process, &code);
+    finish_reading(*run);
+    write_output(*run);
     std::lock_guard<std::mutex> hold(runs_lock);
     if (finished)
         return;
     record(*run, true, code);
+    ++version;
+    run->ended = GetTickCount64();
     run->live = false;
     run->how = exited_how(code);
     if (run->notify)
@@ -240,6 +359,62 @@ std::string current_folder()
 
 namespace win32 {
 
+} // namespace win32
+
+namespace {
+
+win32::RunView view_of(const Run &run)
+{
+    win32::RunView view;
+    view.id = run.id;
+    view.program = run.program;
+    view.args = run.args;
+    view.live = run.live;
+    view.how = run.how;
+    const ULONGLONG end = run.live || !run.ended ? GetTickCount64() : run.ended;
+    view.seconds = run.began ? static_cast<double>(end - run.began) / 1000.0 : 0;
+    return view;
+}
+
+} // namespace
+
+namespace win32 {
+
+std::vector<RunDetail> runs_details(DWORD withOutput)
+{
+    std::lock_guard<std::mutex> hold(runs_lock);
+    std::vector<RunDetail> out;
+    for (const Run &run : runs) {
+        if (!run.id) // the one being started has no number yet
+            continue;
+        RunDetail d;
+        d.view = view_of(run);
+        d.started = run.started;
+        d.cmdLine = run.cmdLine;
+        d.cwd = run.cwd;
+        d.outputFile = run.outputFile;
+        if (run.id == withOutput)
+            run.output.kept(d.output, d.spans);
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+unsigned long status_view(StatusView &view)
+{
+    std::lock_guard<std::mutex> hold(runs_lock);
+    view = StatusView{};
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+        if (it->id) { // the one being started has no number yet
+            view.any = true;
+            view.run = view_of(*it);
+            break;
+        }
+    view.chain = chain_now;
+    view.hint = failed_start_hint;
+    return version;
+}
+
 void loader_finish()
 {
     std::lock_guard<std::mutex> hold(runs_lock);
@@ -259,7 +434,9 @@ UINT WinExecIn(const char *cmdLine, UINT, const char *folder)
     Run start;
     Run *run = &start;
     run->started = std::time(nullptr);
+    run->began = GetTickCount64();
     const char *rest = "";
+    run->cmdLine = cmdLine ? cmdLine : "";
     run->program = first_word(cmdLine ? cmdLine : "", rest);
     run->args = rest;
     while (!run->args.empty() && (run->args[0] == ' ' || run->args[0] == '\t'))
@@ -278,28 +455,83 @@ UINT WinExecIn(const char *cmdLine, UINT, const char *folder)
         STARTUPINFOW si{};
         si.cb = sizeof si;
         PROCESS_INFORMATION pi{};
+        // Standard output and error into a pipe each (their writing ends the only handles it
+        // inherits), standard input from NUL.
+        HANDLE reading[2] = {}, writing[2] = {};
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        bool piped = true;
+        for (int i = 0; i < 2; ++i)
+            piped = piped && CreatePipe(&reading[i], &writing[i], &inherit, 0) &&
+                    SetHandleInformation(reading[i], HANDLE_FLAG_INHERIT, 0);
+        HANDLE nul = piped ? CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         &inherit, OPEN_EXISTING, 0, nullptr)
+                           : INVALID_HANDLE_VALUE;
+        piped = piped && nul != INVALID_HANDLE_VALUE;
+        if (piped) {
+            si.dwFlags = STARTF_USESTDHANDLES;
+            si.hStdInput = nul;
+            si.hStdOutput = writing[0];
+            si.hStdError = writing[1];
+        }
         // Started suspended and put in a job of its own before it runs, so every program it
         // starts is in the job too and StopRun ends them all.
-        if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE,
+        const BOOL made = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, piped,
                            CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED,
-                           nullptr, own_folder ? wfolder.c_str() : nullptr, &si, &pi)) {
+                           nullptr, own_folder ? wfolder.c_str() : nullptr, &si, &pi);
+        const DWORD error = made ? 0 : GetLastError();
+        // Only the program holds the writing ends now: its end (and its children's) closes them.
+        for (HANDLE &h : writing)
+            if (h)
+                CloseHandle(h);
+        if (nul != INVALID_HANDLE_VALUE)
+            CloseHandle(nul);
+        if (made) {
             run->job = CreateJobObjectW(nullptr, nullptr);
             if (run->job && !AssignProcessToJobObject(run->job, pi.hProcess)) {
                 // A job kavsh's own does not let go: StopRun ends the program alone.
                 CloseHandle(run->job);
                 run->job = nullptr;
             }
-            ResumeThread(pi.hThread);
-            CloseHandle(pi.hThread);
             run->pid = pi.dwProcessId;
             run->process = pi.hProcess;
             code = LOADER_STARTED;
+            if (piped) {
+                // The run stays where it is in the list from here on: the readers hold it.
+                start.live = true; // never trimmed meanwhile
+                runs_lock.lock();
+                runs.push_back(std::move(start));
+                run = &runs.back();
+                runs_lock.unlock();
+                const OutputStream streams[2] = {OutputStream::Out, OutputStream::Err};
+                for (int i = 0; i < 2; ++i) {
+                    Reader *reader = new Reader{run, reading[i], streams[i]};
+                    runs_lock.lock();
+                    ++run->reading;
+                    runs_lock.unlock();
+                    run->readers[i] = CreateThread(nullptr, 64 * 1024, read_pipe, reader,
+                                                   STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+                    if (!run->readers[i]) {
+                        CloseHandle(reading[i]);
+                        delete reader;
+                        runs_lock.lock();
+                        --run->reading;
+                        runs_lock.unlock();
+                    }
+                    reading[i] = nullptr;
+                }
+            }
+            ResumeThread(pi.hThread);
+            CloseHandle(pi.hThread);
         } else {
-            code = loader_code(GetLastError());
+            code = loader_code(error);
         }
+        for (HANDLE h : reading)
+            if (h)
+                CloseHandle(h);
     }
     std::lock_guard<std::mutex> hold(runs_lock);
     run->id = ++last_run;
+    ++version;
     if (code != LOADER_STARTED) {
         run->error = code == LOADER_PATH_NOT_FOUND ? "path not found"
                      : code == LOADER_FILE_NOT_FOUND ? "file not found"
@@ -312,8 +544,11 @@ UINT WinExecIn(const char *cmdLine, UINT, const char *folder)
         return code;
     }
     run->live = true;
-    runs.push_back(std::move(start));
-    std::thread(wait_for, &runs.back()).detach();
+    if (run == &start) {
+        runs.push_back(std::move(start));
+        run = &runs.back();
+    }
+    std::thread(wait_for, run).detach();
     return code;
 }
 
@@ -333,7 +568,12 @@ BOOL IsDestinationBusy(const char *dest)
     return FALSE;
 }
 
-void SetFailedStartHint(const char *text) { failed_start_hint = text ? text : ""; }
+void SetFailedStartHint(const char *text)
+{
+    std::lock_guard<std::mutex> hold(runs_lock);
+    failed_start_hint = text ? text : "";
+    ++version;
+}
 
 DWORD GetLastRun(void)
 {
@@ -396,18 +636,30 @@ void GetRunEndText(LPARAM how, BOOL german, char *text, int size)
 DWORD BeginRunChain(const char *)
 {
     std::lock_guard<std::mutex> hold(runs_lock);
-    return ++last_chain;
+    chain_now = win32::ChainView{};
+    chain_now.id = ++last_chain;
+    ++version;
+    return last_chain;
 }
 
-// A chain's steps are tagged for the runs window, which the Windows build does not have yet:
-// the record's lines are the same as without a chain.
+// A chain's steps are not tagged on Windows: the runs window lists them as single runs, and the
+// record's lines are the same as without a chain.
 void SetRunChain(DWORD, int) {}
 
-// The note has no status line to go to on Windows. What it can tell: a chain that failed while
-// kavsh is in the background flashes kavsh's taskbar button until kavsh comes forward, where
-// Linux shows a desktop notification.
-void SetChainNote(DWORD, const char *, BOOL failed, BOOL ended)
+// The note goes to the status line. A chain that failed while kavsh is in the background also
+// flashes kavsh's taskbar button until kavsh comes forward, where Linux shows a desktop
+// notification.
+void SetChainNote(DWORD chain, const char *text, BOOL failed, BOOL ended)
 {
+    {
+        std::lock_guard<std::mutex> hold(runs_lock);
+        chain_now.id = chain;
+        chain_now.note = text ? text : "";
+        chain_now.failed = failed != 0;
+        chain_now.ended = ended != 0;
+        chain_now.last_run = last_run;
+        ++version;
+    }
     const HWND dialog = win32::program_dialog();
     if (!failed || !ended || !dialog || GetForegroundWindow() == dialog)
         return;

@@ -13,11 +13,64 @@
 // The run's end and stop (kavsh.h): each started program runs in a job object of its own and
 // has a thread that waits for it and posts WM_RUNENDED to the window NotifyRunEnd named; the
 // newest 100 ended runs are kept for NotifyRunEnd. StopRun ends the job at once (Windows has no
-// SIGTERM). The chain's notes have no status line here: a chain that failed in the background
-// flashes the taskbar button.
+// SIGTERM). A chain that failed in the background flashes the taskbar button.
+//
+// Each program's standard output and standard error go into a pipe each (standard input is NUL),
+// read by two threads of the run; once the program has ended, the kept output (run_output.h) is
+// written to a file beside the record, named in its line's output, the newest 100 such files
+// kept. What the status line shows of the latest run and chain comes from status_view.
 #pragma once
 
+#include "platform/loader/run_output.h"
+#include "platform/win.h"
+
+#include <ctime>
+#include <string>
+#include <vector>
+
 namespace win32 {
+
+// The latest run, as the status line tells of it.
+struct RunView {
+    DWORD id = 0;
+    std::string program, args; // the command line's first word, as given, and the rest
+    bool live = false;         // still going
+    LPARAM how = 0;            // once ended: how (WM_RUNENDED's lParam)
+    double seconds = 0;        // how long it ran (so far, while live)
+};
+
+// The latest chain and what it has come to (SetChainNote).
+struct ChainView {
+    DWORD id = 0;
+    std::string note;
+    bool failed = false, ended = false;
+    DWORD last_run = 0;        // the newest run when the note was set
+};
+
+struct StatusView {
+    bool any = false;          // a run has been started (or tried)
+    RunView run;
+    ChainView chain;
+    std::string hint;          // SetFailedStartHint's text
+};
+
+// The latest run, chain and hint into view; answers a number that changes whenever any of them
+// does.
+unsigned long status_view(StatusView &view);
+
+// A run as the runs window shows it.
+struct RunDetail {
+    RunView view;
+    std::time_t started = 0;
+    std::string cmdLine, cwd;    // as handed to WinExec; the folder it started in
+    std::string output;          // what it printed so far (the kept part)
+    std::vector<OutputSpan> spans;
+    std::string outputFile;      // "" until it ended, or when none was written
+};
+
+// The newest runs kept (100 at most), oldest first; only run withOutput with its output (a
+// hundred runs' output is too much to copy a few times a second).
+std::vector<RunDetail> runs_details(DWORD withOutput);
 
 // Writes the record of the runs still going (at exit).
 void loader_finish();

@@ -57,6 +57,8 @@ LRESULT CALLBACK placeholder_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 
 namespace win32 {
 
+bool ui_german() { return ui_language == LANGID_GERMAN; }
+
 std::wstring placeholder_text(HINSTANCE instance, int id)
 {
     HRSRC found = FindResourceW(instance, L"SHOWN", MAKEINTRESOURCEW(10)); // RT_RCDATA
