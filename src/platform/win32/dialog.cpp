@@ -1,9 +1,11 @@
 #include "platform/win32/dialog.h"
 
+#include "platform/win32/dialog_template.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/shown.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -18,17 +20,21 @@ bool is_class(HWND hwnd, const char *name)
 // The shaded boxes lie under the controls they frame (the first child is the topmost on
 // Windows, so the template's background box would cover everything), and every control a person
 // can act on is a tab stop, in the template's order; the radio buttons of a group are one stop
-// (the dialog manager's arrows move inside it).
+// (the dialog manager's arrows move inside it). A dialog made from arranged_template is so
+// already and is left as it is.
 void arrange_children(HWND dlg)
 {
     HWND shades[64];
     int shadeCount = 0;
+    bool shadesLast = true;
     bool in_radio_group = false;
     for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-        LONG_PTR style = GetWindowLongPtrA(c, GWL_STYLE) | WS_CLIPSIBLINGS;
+        const LONG_PTR was = GetWindowLongPtrA(c, GWL_STYLE);
+        LONG_PTR style = was | WS_CLIPSIBLINGS;
         const bool radio = is_class(c, "BorRadio");
+        const bool shade = is_class(c, "BorShade");
         bool stop = !is_class(c, "STATIC");
-        if (is_class(c, "BorShade")) {
+        if (shade) {
             stop = false;
             if (shadeCount < 64)
                 shades[shadeCount++] = c;
@@ -38,9 +44,13 @@ void arrange_children(HWND dlg)
         } else {
             in_radio_group = false;
         }
-        SetWindowLongPtrA(c, GWL_STYLE, stop ? style | WS_TABSTOP : style);
+        shadesLast = shadesLast && (shade || shadeCount == 0);
+        if (stop)
+            style |= WS_TABSTOP;
+        if (style != was)
+            SetWindowLongPtrA(c, GWL_STYLE, style);
     }
-    for (int i = shadeCount - 1; i >= 0; --i)
+    for (int i = shadesLast ? -1 : shadeCount - 1; i >= 0; --i)
         SetWindowPos(shades[i], HWND_BOTTOM, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
@@ -131,8 +141,9 @@ void FreeProcInstance(FARPROC) {}
 
 HWND CreateDialogIndirect(HINSTANCE instance, const DLGTEMPLATE *tmpl, HWND owner, FARPROC proc)
 {
-    return CreateDialogIndirectParamA(instance, tmpl, owner, front,
-                                      reinterpret_cast<LPARAM>(proc));
+    const std::vector<WORD> arranged = win32::arranged_template(tmpl);
+    const auto *made = arranged.empty() ? tmpl : reinterpret_cast<const DLGTEMPLATE *>(arranged.data());
+    return CreateDialogIndirectParamA(instance, made, owner, front, reinterpret_cast<LPARAM>(proc));
 }
 
 BOOL GetMessage(MSG *msg, HWND hwnd, UINT first, UINT last)

@@ -14,7 +14,9 @@ WNDPROC original(HWND hwnd) { return reinterpret_cast<WNDPROC>(GetWindowLongPtrW
 
 void paint_placeholder(HWND hwnd)
 {
-    if (GetWindowTextLengthW(hwnd) > 0)
+    // Nothing to draw on a hidden button (the dialog while it is being set up): its first
+    // WM_PAINT draws the text.
+    if (!IsWindowVisible(hwnd) || GetWindowTextLengthW(hwnd) > 0)
         return;
     const std::wstring text = win32::placeholder_text(
         reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE)), GetDlgCtrlID(hwnd));
