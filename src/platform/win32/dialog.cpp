@@ -10,6 +10,7 @@
 namespace {
 
 HWND the_dialog;
+bool made_arranged; // the dialog being made comes from arranged_template
 
 bool is_class(HWND hwnd, const char *name)
 {
@@ -20,21 +21,17 @@ bool is_class(HWND hwnd, const char *name)
 // The shaded boxes lie under the controls they frame (the first child is the topmost on
 // Windows, so the template's background box would cover everything), and every control a person
 // can act on is a tab stop, in the template's order; the radio buttons of a group are one stop
-// (the dialog manager's arrows move inside it). A dialog made from arranged_template is so
-// already and is left as it is.
+// (the dialog manager's arrows move inside it).
 void arrange_children(HWND dlg)
 {
     HWND shades[64];
     int shadeCount = 0;
-    bool shadesLast = true;
     bool in_radio_group = false;
     for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-        const LONG_PTR was = GetWindowLongPtrA(c, GWL_STYLE);
-        LONG_PTR style = was | WS_CLIPSIBLINGS;
+        LONG_PTR style = GetWindowLongPtrA(c, GWL_STYLE) | WS_CLIPSIBLINGS;
         const bool radio = is_class(c, "BorRadio");
-        const bool shade = is_class(c, "BorShade");
         bool stop = !is_class(c, "STATIC");
-        if (shade) {
+        if (is_class(c, "BorShade")) {
             stop = false;
             if (shadeCount < 64)
                 shades[shadeCount++] = c;
@@ -44,13 +41,9 @@ void arrange_children(HWND dlg)
         } else {
             in_radio_group = false;
         }
-        shadesLast = shadesLast && (shade || shadeCount == 0);
-        if (stop)
-            style |= WS_TABSTOP;
-        if (style != was)
-            SetWindowLongPtrA(c, GWL_STYLE, style);
+        SetWindowLongPtrA(c, GWL_STYLE, stop ? style | WS_TABSTOP : style);
     }
-    for (int i = shadesLast ? -1 : shadeCount - 1; i >= 0; --i)
+    for (int i = shadeCount - 1; i >= 0; --i)
         SetWindowPos(shades[i], HWND_BOTTOM, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
@@ -71,7 +64,8 @@ INT_PTR CALLBACK front(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (msg == WM_INITDIALOG) {
         SetWindowLongPtrA(hwnd, DWLP_USER, lParam);
         the_dialog = hwnd;
-        arrange_children(hwnd);
+        if (!made_arranged)
+            arrange_children(hwnd);
         win32::show_placeholders(hwnd);
         lParam = 0;
     }
@@ -141,9 +135,15 @@ void FreeProcInstance(FARPROC) {}
 
 HWND CreateDialogIndirect(HINSTANCE instance, const DLGTEMPLATE *tmpl, HWND owner, FARPROC proc)
 {
+    // Its children made as arrange_children would leave them, so they need no look and no
+    // change each when the dialog starts.
     const std::vector<WORD> arranged = win32::arranged_template(tmpl);
-    const auto *made = arranged.empty() ? tmpl : reinterpret_cast<const DLGTEMPLATE *>(arranged.data());
-    return CreateDialogIndirectParamA(instance, made, owner, front, reinterpret_cast<LPARAM>(proc));
+    made_arranged = !arranged.empty();
+    const auto *made = made_arranged ? reinterpret_cast<const DLGTEMPLATE *>(arranged.data()) : tmpl;
+    const HWND dlg = CreateDialogIndirectParamA(instance, made, owner, front,
+                                                reinterpret_cast<LPARAM>(proc));
+    made_arranged = false;
+    return dlg;
 }
 
 BOOL GetMessage(MSG *msg, HWND hwnd, UINT first, UINT last)
