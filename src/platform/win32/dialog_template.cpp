@@ -58,7 +58,8 @@ std::vector<WORD> arranged_template(const DLGTEMPLATE *tmpl)
         at += n;
     }
     if (tmpl->style & DS_SETFONT) {
-        ++at; // the point size
+        if (++at >= kMaxWords) // the point size
+            return {};
         const std::size_t n = name_words(t + at, kMaxWords - at);
         if (!n)
             return {};
