@@ -180,6 +180,13 @@ if(KAVSH_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
   add_test(NAME windows.unit.win32 COMMAND test_win32)
   set_tests_properties(windows.unit.win32 PROPERTIES ENVIRONMENT "${wine_env}"
     FIXTURES_REQUIRED wine-unit TIMEOUT 120)
+  # The dialog template arranged before the dialog is made.
+  add_executable(test_dialog_template tests/windows/dialog_template_test.cpp)
+  target_include_directories(test_dialog_template PRIVATE src)
+  target_link_libraries(test_dialog_template PRIVATE kavsh_win32 GTest::gtest_main)
+  add_test(NAME windows.unit.dialog_template COMMAND test_dialog_template)
+  set_tests_properties(windows.unit.dialog_template PROPERTIES ENVIRONMENT "${wine_env}"
+    FIXTURES_REQUIRED wine-unit TIMEOUT 120)
 endif()
 
 # The benchmarks under Wine (bench/windows/run): start to a painted dialog against a minimal

@@ -15,6 +15,32 @@ const COLORREF kLight = RGB(0xf4, 0xf6, 0xf8);
 const COLORREF kTick = RGB(0x00, 0x78, 0x28);
 const COLORREF kChosen = RGB(0x10, 0x30, 0x90);
 
+// The three kinds, each class with a window procedure of its own, so a message never asks for
+// the window's class name.
+enum Kind { SHADE, CHECK, RADIO };
+
+// The pens and the brush the buttons draw with, made on first use and kept for the process.
+HPEN pen_of(COLORREF c)
+{
+    static struct {
+        COLORREF colour;
+        HPEN pen;
+    } pens[8];
+    for (auto &p : pens) {
+        if (!p.pen)
+            p = {c, CreatePen(PS_SOLID, 1, c)};
+        if (p.colour == c && p.pen)
+            return p.pen;
+    }
+    return static_cast<HPEN>(GetStockObject(BLACK_PEN)); // not reached: five colours are used
+}
+
+HBRUSH brush_of(COLORREF c)
+{
+    static HBRUSH chosen = CreateSolidBrush(kChosen), shadow = CreateSolidBrush(kShadow);
+    return c == kChosen ? chosen : shadow;
+}
+
 // Window extra bytes of every class: the check state, the font the dialog set, a press going on.
 enum { EXTRA_CHECK = 0, EXTRA_FONT = sizeof(LONG_PTR), EXTRA_PRESSED = 2 * sizeof(LONG_PTR),
        EXTRA_BYTES = 3 * sizeof(LONG_PTR) };
@@ -106,8 +132,7 @@ void paint_check(HWND hwnd, HDC dc, const RECT &c, bool checked, bool focused)
          IsWindowEnabled(hwnd) ? RGB(0xff, 0xff, 0xff) : kSteel);
     sunken(dc, box, kDarkShadow);
     if (checked) {
-        HPEN pen = CreatePen(PS_SOLID, 1, IsWindowEnabled(hwnd) ? kTick : kShadow);
-        HGDIOBJ old = SelectObject(dc, pen);
+        HGDIOBJ old = SelectObject(dc, pen_of(IsWindowEnabled(hwnd) ? kTick : kShadow));
         const int x0 = box.left + s / 4, y0 = box.top + s / 2;
         const int x1 = box.left + s * 2 / 5, y1 = box.bottom - s / 4;
         const int x2 = box.right - s / 5, y2 = box.top + s / 4;
@@ -117,7 +142,6 @@ void paint_check(HWND hwnd, HDC dc, const RECT &c, bool checked, bool focused)
             LineTo(dc, x2, y2 + d);
         }
         SelectObject(dc, old);
-        DeleteObject(pen);
     }
     const int gap = std::max(3, s / 3);
     label(hwnd, dc, RECT{s + gap, 0, c.right, c.bottom}, focused);
@@ -134,14 +158,12 @@ void paint_radio(HWND hwnd, HDC dc, const RECT &c, bool on, bool focused)
     const int s = indicator_side(c.right, c.bottom) | 1; // odd: the diamond has a centre pixel
     const int h = s / 2, cx = h, cy = c.bottom / 2;
     const POINT top{cx, cy - h}, right{cx + h, cy}, bottom{cx, cy + h}, left{cx - h, cy};
+    HGDIOBJ oldPen = GetCurrentObject(dc, OBJ_PEN);
     auto edge = [dc](POINT a, POINT b, COLORREF colour) {
-        HPEN pen = CreatePen(PS_SOLID, 1, colour);
-        HGDIOBJ old = SelectObject(dc, pen);
+        SelectObject(dc, pen_of(colour));
         MoveToEx(dc, a.x, a.y, nullptr);
         LineTo(dc, b.x, b.y);
         SetPixel(dc, b.x, b.y, colour); // LineTo leaves the end point out
-        SelectObject(dc, old);
-        DeleteObject(pen);
     };
     // Lit from the top left: light upper edges, dark lower edges; the other way when chosen.
     edge(left, top, on ? kShadow : kLight);
@@ -152,15 +174,12 @@ void paint_radio(HWND hwnd, HDC dc, const RECT &c, bool on, bool focused)
         const int d = h - std::max(1, h / 2);
         const POINT inner[4] = {{cx, cy - d}, {cx + d, cy}, {cx, cy + d}, {cx - d, cy}};
         const COLORREF colour = IsWindowEnabled(hwnd) ? kChosen : kShadow;
-        HPEN pen = CreatePen(PS_SOLID, 1, colour);
-        HBRUSH brush = CreateSolidBrush(colour);
-        HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, brush);
+        SelectObject(dc, pen_of(colour));
+        HGDIOBJ oldBrush = SelectObject(dc, brush_of(colour));
         Polygon(dc, inner, 4);
-        SelectObject(dc, oldPen);
         SelectObject(dc, oldBrush);
-        DeleteObject(pen);
-        DeleteObject(brush);
     }
+    SelectObject(dc, oldPen);
     const int gap = std::max(3, s / 3);
     label(hwnd, dc, RECT{s + gap, 0, c.right, c.bottom}, focused);
 }
@@ -173,11 +192,11 @@ bool is_radio(HWND hwnd)
 
 // A click: a check box toggles, a radio button is chosen and clears the other radio buttons of
 // its group; then the parent hears BN_CLICKED.
-void click(HWND hwnd)
+void click(Kind kind, HWND hwnd)
 {
     if (!IsWindowEnabled(hwnd))
         return;
-    if (is_radio(hwnd)) {
+    if (kind == RADIO) {
         HWND parent = GetParent(hwnd);
         // The group: from the child that opens it (WS_GROUP, or the first) to the next opener.
         HWND first = hwnd;
@@ -202,11 +221,9 @@ void click(HWND hwnd)
                  MAKEWPARAM(GetDlgCtrlID(hwnd), BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
 }
 
-LRESULT CALLBACK control_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT control_proc(Kind kind, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    wchar_t cls[16] = {};
-    GetClassNameW(hwnd, cls, 16);
-    const bool shade = lstrcmpiW(cls, L"BorShade") == 0;
+    const bool shade = kind == SHADE;
     switch (msg) {
     case WM_SETFONT:
         SetWindowLongPtrW(hwnd, EXTRA_FONT, static_cast<LONG_PTR>(wParam));
@@ -227,7 +244,7 @@ LRESULT CALLBACK control_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         const bool focused = GetFocus() == hwnd;
         if (shade)
             paint_shade(hwnd, dc, c);
-        else if (is_radio(hwnd))
+        else if (kind == RADIO)
             paint_radio(hwnd, dc, c, checked, focused);
         else
             paint_check(hwnd, dc, c, checked, focused);
@@ -250,7 +267,7 @@ LRESULT CALLBACK control_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     switch (msg) {
     case WM_GETDLGCODE:
-        return DLGC_BUTTON | (is_radio(hwnd) ? DLGC_RADIOBUTTON : 0);
+        return DLGC_BUTTON | (kind == RADIO ? DLGC_RADIOBUTTON : 0);
     case BM_GETCHECK:
         return GetWindowLongPtrW(hwnd, EXTRA_CHECK);
     case BM_SETCHECK:
@@ -260,7 +277,7 @@ LRESULT CALLBACK control_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case BM_CLICK:
-        click(hwnd);
+        click(kind, hwnd);
         return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
@@ -279,7 +296,7 @@ LRESULT CALLBACK control_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             GetClientRect(hwnd, &c);
             const POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
             if (PtInRect(&c, p))
-                click(hwnd);
+                click(kind, hwnd);
         }
         return 0;
     case WM_CAPTURECHANGED:
@@ -287,10 +304,23 @@ LRESULT CALLBACK control_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_KEYUP:
         if (wParam == VK_SPACE)
-            click(hwnd);
+            click(kind, hwnd);
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK shade_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return control_proc(SHADE, hwnd, msg, wParam, lParam);
+}
+LRESULT CALLBACK check_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return control_proc(CHECK, hwnd, msg, wParam, lParam);
+}
+LRESULT CALLBACK radio_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return control_proc(RADIO, hwnd, msg, wParam, lParam);
 }
 
 } // namespace
@@ -299,10 +329,14 @@ namespace win32 {
 
 bool register_bwcc_classes(HINSTANCE instance)
 {
-    for (const wchar_t *name : {L"BorShade", L"BorCheck", L"BorRadio"}) {
+    const struct {
+        const wchar_t *name;
+        WNDPROC proc;
+    } classes[] = {{L"BorShade", shade_proc}, {L"BorCheck", check_proc}, {L"BorRadio", radio_proc}};
+    for (const auto &[name, proc] : classes) {
         WNDCLASSW wc{};
         wc.style = CS_HREDRAW | CS_VREDRAW | CS_PARENTDC;
-        wc.lpfnWndProc = control_proc;
+        wc.lpfnWndProc = proc;
         wc.cbWndExtra = EXTRA_BYTES;
         wc.hInstance = instance;
         wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));

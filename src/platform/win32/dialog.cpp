@@ -1,15 +1,18 @@
 #include "platform/win32/dialog.h"
 
+#include "platform/win32/dialog_template.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/runs_window.h"
 #include "platform/win32/shown.h"
 #include "platform/win32/status.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
 HWND the_dialog;
+bool made_arranged; // the dialog being made comes from arranged_template
 
 bool is_class(HWND hwnd, const char *name)
 {
@@ -63,7 +66,8 @@ INT_PTR CALLBACK front(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (msg == WM_INITDIALOG) {
         SetWindowLongPtrA(hwnd, DWLP_USER, lParam);
         the_dialog = hwnd;
-        arrange_children(hwnd);
+        if (!made_arranged)
+            arrange_children(hwnd);
         win32::show_placeholders(hwnd);
         win32::attach_status_line(hwnd);
         lParam = 0;
@@ -142,8 +146,15 @@ void FreeProcInstance(FARPROC) {}
 
 HWND CreateDialogIndirect(HINSTANCE instance, const DLGTEMPLATE *tmpl, HWND owner, FARPROC proc)
 {
-    return CreateDialogIndirectParamA(instance, tmpl, owner, front,
-                                      reinterpret_cast<LPARAM>(proc));
+    // Its children made as arrange_children would leave them, so they need no look and no
+    // change each when the dialog starts.
+    const std::vector<WORD> arranged = win32::arranged_template(tmpl);
+    made_arranged = !arranged.empty();
+    const auto *made = made_arranged ? reinterpret_cast<const DLGTEMPLATE *>(arranged.data()) : tmpl;
+    const HWND dlg = CreateDialogIndirectParamA(instance, made, owner, front,
+                                                reinterpret_cast<LPARAM>(proc));
+    made_arranged = false;
+    return dlg;
 }
 
 BOOL GetMessage(MSG *msg, HWND hwnd, UINT first, UINT last)

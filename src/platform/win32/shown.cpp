@@ -14,7 +14,9 @@ WNDPROC original(HWND hwnd) { return reinterpret_cast<WNDPROC>(GetWindowLongPtrW
 
 void paint_placeholder(HWND hwnd)
 {
-    if (GetWindowTextLengthW(hwnd) > 0)
+    // Nothing to draw on a hidden button (the dialog while it is being set up): its first
+    // WM_PAINT draws the text.
+    if (!IsWindowVisible(hwnd) || GetWindowTextLengthW(hwnd) > 0)
         return;
     const std::wstring text = win32::placeholder_text(
         reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE)), GetDlgCtrlID(hwnd));
@@ -53,6 +55,15 @@ LRESULT CALLBACK placeholder_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     return result;
 }
 
+// The SHOWN resource: pairs of a button's id and its text's string id, ended by a 0 (null when
+// there is none).
+const WORD *shown_pairs(HINSTANCE instance)
+{
+    HRSRC found = FindResourceW(instance, L"SHOWN", MAKEINTRESOURCEW(10)); // RT_RCDATA
+    HGLOBAL data = found ? LoadResource(instance, found) : nullptr;
+    return data ? static_cast<const WORD *>(LockResource(data)) : nullptr;
+}
+
 } // namespace
 
 namespace win32 {
@@ -61,10 +72,7 @@ bool ui_german() { return ui_language == LANGID_GERMAN; }
 
 std::wstring placeholder_text(HINSTANCE instance, int id)
 {
-    HRSRC found = FindResourceW(instance, L"SHOWN", MAKEINTRESOURCEW(10)); // RT_RCDATA
-    HGLOBAL data = found ? LoadResource(instance, found) : nullptr;
-    const WORD *pairs = data ? static_cast<const WORD *>(LockResource(data)) : nullptr;
-    for (; pairs && pairs[0]; pairs += 2)
+    for (const WORD *pairs = shown_pairs(instance); pairs && pairs[0]; pairs += 2)
         if (pairs[0] == id) {
             const UINT text = ui_language == LANGID_GERMAN ? pairs[1] : pairs[1] + IDS_ENGLISH;
             const wchar_t *s = nullptr;
@@ -77,8 +85,11 @@ std::wstring placeholder_text(HINSTANCE instance, int id)
 void show_placeholders(HWND dlg)
 {
     const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dlg, GWLP_HINSTANCE));
-    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-        if (!placeholder_text(instance, GetDlgCtrlID(c)).empty() && !original(c)) {
+    // The buttons the resource names, each found by its id: a look-up each, where walking the
+    // dialog's children would cost one per child.
+    for (const WORD *pairs = shown_pairs(instance); pairs && pairs[0]; pairs += 2)
+        if (HWND c = GetDlgItem(dlg, pairs[0]);
+            c && !placeholder_text(instance, pairs[0]).empty() && !original(c)) {
             SetWindowLongPtrW(c, GWLP_USERDATA, GetWindowLongPtrW(c, GWLP_WNDPROC));
             SetWindowLongPtrW(c, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(placeholder_proc));
         }
