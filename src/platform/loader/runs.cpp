@@ -29,6 +29,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -51,6 +52,21 @@ struct Run {
     HWND notify = nullptr;         // told with WM_RUNENDED when it ends
     std::chrono::steady_clock::time_point clock; // for seconds
 };
+
+// The descriptor runs_end_fd offers, made at first use (-1 when it cannot be had).
+int end_fd()
+{
+    static const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return fd;
+}
+
+// Makes end_fd readable: a run has ended.
+void signal_end()
+{
+    if (end_fd() >= 0) {
+        [[maybe_unused]] const int put = ::eventfd_write(end_fd(), 1);
+    }
+}
 
 class Reaper {
 public:
@@ -517,8 +533,10 @@ private:
             trim_locked();
             toWrite.swap(pending_);
             writing_ = !toWrite.empty();
-            if (any)
+            if (any) {
                 changed_locked();
+                signal_end();
+            }
         }
         if (!tee.empty())
             copy_to_terminal(tee);
@@ -639,6 +657,16 @@ void runs_add_started(RunInfo info, int outFd, int errFd)
 void runs_add_failed(RunInfo info) { reaper().add_failed(std::move(info)); }
 unsigned long runs_last_id() { return reaper().last_id(); }
 bool runs_notify_end(unsigned long run, HWND hwnd) { return reaper().notify_end(run, hwnd); }
+
+int runs_end_fd() { return end_fd(); }
+
+void runs_end_seen()
+{
+    eventfd_t count;
+    if (end_fd() >= 0) {
+        [[maybe_unused]] const int got = ::eventfd_read(end_fd(), &count);
+    }
+}
 bool runs_stop(unsigned long run) { return reaper().stop(run); }
 unsigned long runs_recall(RunInfo run) { return reaper().recall(std::move(run)); }
 unsigned long runs_chain_begin(const std::string &title) { return reaper().chain_begin(title); }

@@ -85,6 +85,11 @@ std::size_t runs_capture_limit();
 std::vector<RunInfo> runs_snapshot(bool withOutput = true);
 // Changes whenever a run starts, ends or fails to start: a front end compares it to redraw.
 unsigned long runs_version();
+// Readable once a run has ended since the last runs_end_seen(), so a front end that must act on
+// an end at once (the queue's next start) waits on it instead of polling; -1 when no descriptor
+// could be had (then poll runs_version).
+int runs_end_fd();
+void runs_end_seen();
 
 // The run the latest runs_add_* registered (0 before any).
 unsigned long runs_last_id();

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSocketNotifier>
 #include <QSplitter>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -55,8 +56,9 @@ QString tr2(bool de, unsigned id)
 
 namespace {
 
-// The line looks a few times a second; while the queue runs, often enough that the next item
-// starts within a few milliseconds of the last one's end.
+// The line looks a few times a second, and at once when a run ends, so the queue's next item
+// starts as soon as the last one has ended; without the run-end descriptor it looks every
+// millisecond while the queue runs.
 enum { TICK_MS = 250, QUEUE_TICK_MS = 1 };
 const char STATUS_NAME[] = "kavsh-status-line";
 
@@ -560,6 +562,13 @@ public:
         queueItems_ = queue_items().size();
         QObject::connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
         timer_.start(TICK_MS);
+        if (runs_end_fd() >= 0) {
+            auto *ends = new QSocketNotifier(qintptr(runs_end_fd()), QSocketNotifier::Read, this);
+            QObject::connect(ends, &QSocketNotifier::activated, this, [this] {
+                runs_end_seen();
+                tick();
+            });
+        }
         tick();
     }
 
@@ -705,7 +714,7 @@ private:
         bool busy = queue_running();
         for (const QueueItem &it : queue_items())
             busy = busy || it.state == QueueState::Running;
-        const int interval = busy ? QUEUE_TICK_MS : TICK_MS;
+        const int interval = busy && runs_end_fd() < 0 ? QUEUE_TICK_MS : TICK_MS;
         if (timer_.interval() != interval)
             timer_.setInterval(interval);
     }

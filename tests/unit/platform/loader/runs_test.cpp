@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -140,6 +141,28 @@ TEST_F(Runs, ExitCodeOutputAndRecordLine)
     EXPECT_NE(line.find("\"exit\":3,\"signal\":null,\"seconds\":"), std::string::npos) << line;
     EXPECT_NE(line.find(",\"output\":\"" + r.outputFile + "\",\"error\":null}"), std::string::npos)
         << line;
+}
+
+// The descriptor a front end waits on instead of polling: quiet while a run goes on, readable
+// once it has ended, quiet again once seen.
+TEST_F(Runs, AnEndMakesTheEndDescriptorReadableUntilSeen)
+{
+    const int fd = runs_end_fd();
+    ASSERT_GE(fd, 0);
+    runs_end_seen();
+    const auto readable = [fd](int ms) {
+        pollfd p{fd, POLLIN, 0};
+        return ::poll(&p, 1, ms) == 1;
+    };
+    ASSERT_GT(WinExec("/bin/sleep 30", SW_SHOW), 31u);
+    const RunInfo started = runs_snapshot(false).back();
+    ASSERT_EQ(started.state, RunState::Running);
+    EXPECT_FALSE(readable(100)) << "nothing has ended yet";
+    ::kill(started.pid, SIGKILL);
+    EXPECT_TRUE(readable(5000)) << "the run's end is told";
+    EXPECT_EQ(loader_wait_started(5000), 1);
+    runs_end_seen();
+    EXPECT_FALSE(readable(0)) << "seen: quiet again";
 }
 
 TEST_F(Runs, SignalAndFailedStart)
