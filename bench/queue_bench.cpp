@@ -1,5 +1,5 @@
 // The queue's cost per item: 1,000 items of a converter that exits at once (/bin/true), run by
-// the queue as the desktop window runs it (a tick every QUEUE_TICK_MS), against a shell loop
+// the queue as the desktop window runs it (a tick when a run has ended), against a shell loop
 // starting the same command 1,000 times. Side by side, in interleaved rounds; the counter
 // per_item is the wall time of one item, and at the end kavsh's overhead per item is printed:
 // the median queue round less the median shell round, over 1,000.
@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <poll.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -29,7 +30,18 @@
 namespace {
 
 constexpr int ITEMS = 1000;
-constexpr int TICK_MS = 1; // the desktop window's tick while the queue runs
+constexpr int TICK_MS = 1; // the pause between looks of the four-at-once check
+
+// Waits as the desktop window waits while the queue runs: until a run has ended (its tick also
+// comes every 250 ms without one).
+void wait_for_an_end()
+{
+    pollfd p{runs_end_fd(), POLLIN, 0};
+    if (p.fd < 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1)); // no descriptor: it polls
+    else if (::poll(&p, 1, 250) == 1)
+        runs_end_seen();
+}
 constexpr int ROUNDS = 5;
 
 std::string folder;             // the queue's folder
@@ -87,7 +99,7 @@ void BM_Queue(benchmark::State &state)
         const auto t0 = std::chrono::steady_clock::now();
         queue_start();
         while (queue_tick(nullptr) == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(TICK_MS));
+            wait_for_an_end();
         queueMs.push_back(std::chrono::duration<double, std::milli>(
                               std::chrono::steady_clock::now() - t0).count());
     }
