@@ -197,6 +197,7 @@ if(KAVSH_BENCH)
   file(WRITE ${CMAKE_BINARY_DIR}/minimal_dialog.rc "1 24 \"${manifest}\"\n")
   add_executable(kavsh-minimal-dialog WIN32 bench/windows/minimal_dialog.cpp
     ${CMAKE_BINARY_DIR}/minimal_dialog.rc)
+  target_include_directories(kavsh-minimal-dialog PRIVATE src)
   target_link_libraries(kavsh-minimal-dialog PRIVATE user32)
   add_executable(bench_windows_startup bench/windows/startup_bench.cpp)
   target_link_libraries(bench_windows_startup PRIVATE user32)

@@ -1,7 +1,9 @@
 // The benchmark's yardstick on Windows: a minimal Win32 dialog program, one static text in a
-// dialog of kavsh's size (320 x 220 dialog units, 8 point "MS Sans Serif"), built as statically
-// as kavsh.exe and with its manifest. It shows the dialog and runs its message loop until closed.
+// dialog of kavsh's size (320 dialog units wide, 220 tall and the status line's strip below,
+// 8 point "MS Sans Serif"), built as statically as kavsh.exe and with its manifest. It shows the dialog and runs its message loop until closed.
 #include <windows.h>
+
+#include "platform/win32/status_strip.h"
 
 #include <cstdint>
 
@@ -40,7 +42,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     const DWORD style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_SETFONT;
     *w++ = LOWORD(style), *w++ = HIWORD(style), *w++ = 0, *w++ = 0; // style, no extended style
     *w++ = 1;                                                       // one item
-    *w++ = 7, *w++ = 17, *w++ = 320, *w++ = 220;
+    *w++ = 7, *w++ = 17, *w++ = 320, *w++ = 220 + win32::STATUS_LINE_DLU;
     *w++ = 0, *w++ = 0;                                             // no menu, the dialog class
     w += put(w, L"KAV-Shell");
     *w++ = 8;
