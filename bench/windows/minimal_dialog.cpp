@@ -1,6 +1,7 @@
 // The benchmark's yardstick on Windows: a minimal Win32 dialog program, one static text in a
 // dialog of kavsh's size (320 dialog units wide, 220 tall and the status line's strip below,
-// 8 point "MS Sans Serif"), built as statically as kavsh.exe and with its manifest. It shows the dialog and runs its message loop until closed.
+// 8 point "MS Sans Serif"), built as statically as kavsh.exe and with its manifest. It shows the
+// dialog and runs its message loop until closed.
 #include <windows.h>
 
 #include "platform/win32/status_strip.h"
