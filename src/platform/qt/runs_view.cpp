@@ -664,7 +664,7 @@ private:
             }
         }
         // The queue's end stays on the line until the next run starts.
-        if (!queueEnd_.isEmpty() && runsVersion == queueEndVersion_ && !queue_running()) {
+        if (!queueEnd_.isEmpty() && runs_last_id() == queueEndRun_ && !queue_running()) {
             head = queueEnd_;
             tail.clear();
             tip = queueEnd_;
@@ -699,7 +699,7 @@ private:
             const QString text = tr2(de, IDS_QUEUE_END) +
                                  QString::fromStdString(queue_summary_text(summary, de));
             queueEnd_ = text;
-            queueEndVersion_ = runs_version();
+            queueEndRun_ = runs_last_id(); // the line's until another run starts
             queueEndFailed_ = summary.failed + summary.stopped + summary.interrupted > 0;
             if (!window()->isActiveWindow()) {
                 QApplication::alert(window());
@@ -793,7 +793,7 @@ private:
     unsigned long chainSeen_ = 0; // chains up to this one have been looked at
     QTimer timer_;
     std::size_t queueItems_ = 0;
-    unsigned long queueVersion_ = 0, queueEndVersion_ = 0;
+    unsigned long queueVersion_ = 0, queueEndRun_ = 0;
     QString queueEnd_;
     bool queueEndFailed_ = false;
     QPointer<RunsWindow> runs_;

@@ -2,6 +2,7 @@
 // and is worked by the keyboard, and the queue's end is one line on the status line.
 #include "harness.h"
 
+#include "platform/kavsh.h"
 #include "platform/loader/loader.h"
 #include "platform/loader/queue.h"
 #include "platform/loader/queue_file.h"
@@ -94,6 +95,11 @@ TEST(QueueWindow, DroppedDocumentsRunFromTheKeyboardAndTheEndIsOneLine)
         ASSERT_TRUE(QTest::qWaitFor([] { return status_text()->text() == "Queue: 1 done, 1 failed"; },
                                     10000))
             << status_text()->text().toStdString();
+        // It stays there until another run starts, whatever else changes in the record (as its
+        // writing of the last run does; here a chain's entry with no run yet).
+        BeginRunChain("other.k");
+        QTest::qWait(600);
+        EXPECT_EQ(status_text()->text(), "Queue: 1 done, 1 failed");
         EXPECT_EQ(progress->text(), "2 of 2");
         EXPECT_EQ(list->topLevelItem(1)->text(4), "failed: exit code 3");
 
