@@ -283,7 +283,7 @@ const StringResource kStringResources[] = {
     TEXT2(IDS_QUEUE_WINDOW, "KAV Shell – Warteschlange", "KAV Shell – Queue"),
     TEXT2(IDS_QUEUE_START, "&Start", "&Start"),
     TEXT2(IDS_QUEUE_STOP, "Ab&brechen", "S&top"),
-    TEXT2(IDS_QUEUE_SKIP, "Über&springen", "S&kip"),
+    TEXT2(IDS_QUEUE_SKIP, "Übers&pringen", "S&kip"),
     TEXT2(IDS_QUEUE_RETRY, "&Wiederholen", "&Retry"),
     TEXT2(IDS_QUEUE_REMOVE, "&Entfernen", "Re&move"),
     TEXT2(IDS_QUEUE_RETRY_FAILED, "&Fehlgeschlagene wiederholen", "Retry &failed"),

@@ -75,6 +75,31 @@ TEST(StringTable, EveryTextHasBothFormsTranslatedWithTheSameArguments)
     }
 }
 
+// Every text with a keyboard mnemonic ('&' before its letter) is a control of the queue window:
+// in each language no two of them may share a letter, or Alt with it only moves the focus
+// between them instead of pressing one.
+TEST(StringTable, TheMnemonicsOfOneWindowAreDistinctInEachLanguage)
+{
+    for (const bool german : {true, false}) {
+        std::set<std::string> letters;
+        for (unsigned id : two_language_ids()) {
+            const char *text = string_in_language(id, german);
+            const char *amp = text ? std::strchr(text, '&') : nullptr;
+            if (!amp || !amp[1] || amp[1] == '&')
+                continue;
+            // The letter after '&', one UTF-8 character, in lower case when it is ASCII.
+            std::size_t len = 1;
+            while (amp[1 + len] && (static_cast<unsigned char>(amp[1 + len]) & 0xC0) == 0x80)
+                ++len;
+            std::string letter(amp + 1, len);
+            if (len == 1 && letter[0] >= 'A' && letter[0] <= 'Z')
+                letter[0] = static_cast<char>(letter[0] - 'A' + 'a');
+            EXPECT_TRUE(letters.insert(letter).second)
+                << (german ? "German" : "English") << " mnemonic '" << letter << "' twice: " << text;
+        }
+    }
+}
+
 TEST(StringTable, HoldsNoEntryOutsideTheTwoLanguageRanges)
 {
     const std::vector<unsigned> ids = two_language_ids();
