@@ -664,11 +664,12 @@ private:
             }
         }
         // The queue's end stays on the line until the next run starts.
-        if (!queueEnd_.isEmpty() && runs_last_id() == queueEndRun_ && !queue_running()) {
-            head = queueEnd_;
-            tail.clear();
-            tip = queueEnd_;
-            red = queueEndFailed_;
+        // Its counts are the tail, kept whole where the line is narrow (the German one is).
+        if (queueEnded_ && runs_last_id() == queueEndRun_ && !queue_running()) {
+            head = tr2(de, IDS_QUEUE_END);
+            tail = QString::fromStdString(queue_summary_text(queueEnd_, de));
+            tip = head + tail;
+            red = queueEnd_.failed + queueEnd_.stopped + queueEnd_.interrupted > 0;
         }
         const QString watching = watch_text(w, de);
         if (!watching.isEmpty()) {
@@ -696,11 +697,9 @@ private:
     {
         QueueSummary summary;
         if (queue_tick(&summary)) {
-            const QString text = tr2(de, IDS_QUEUE_END) +
-                                 QString::fromStdString(queue_summary_text(summary, de));
-            queueEnd_ = text;
+            queueEnd_ = summary; // said in the language of the moment it is shown
+            queueEnded_ = true;
             queueEndRun_ = runs_last_id(); // the line's until another run starts
-            queueEndFailed_ = summary.failed + summary.stopped + summary.interrupted > 0;
             if (!window()->isActiveWindow()) {
                 QApplication::alert(window());
                 send_notification(tr2(de, IDS_QUEUE_NOTICE),
@@ -794,8 +793,8 @@ private:
     QTimer timer_;
     std::size_t queueItems_ = 0;
     unsigned long queueVersion_ = 0, queueEndRun_ = 0;
-    QString queueEnd_;
-    bool queueEndFailed_ = false;
+    QueueSummary queueEnd_;
+    bool queueEnded_ = false;
     QPointer<RunsWindow> runs_;
     unsigned long version_ = ~0UL;
     std::set<unsigned long> ended_; // runs seen ended

@@ -36,16 +36,6 @@ QWidget *dialog_window() { return kavsh_qt::widget_for(dialog()); }
 
 kavsh_qt::PushButton *button(int id) { return dynamic_cast<kavsh_qt::PushButton *>(control(id)); }
 
-void choose_language(QMessageBox::StandardButton answer)
-{
-    answer_modal([answer](QWidget *box) {
-        if (auto *mb = qobject_cast<QMessageBox *>(box))
-            if (QAbstractButton *b = mb->button(answer))
-                b->click();
-    });
-    click(control(IDC_LANGUAGE));
-}
-
 struct StateHome {
     StateHome() : dir(fresh_dir("state")) { setenv("XDG_STATE_HOME", dir.c_str(), 1); }
     std::string dir;
@@ -90,7 +80,7 @@ TEST(ProgramButtons, ShowDimmedWhatTheyStartUntilAProgramIsChosenInTheInterfaceL
         EXPECT_EQ(button(IDC_INFO)->placeholder(), QString()) << "a button with a caption";
         EXPECT_EQ(button(IDC_SOURCE_PICK)->placeholder(), QString()) << "a button that starts nothing";
 
-        choose_language(QMessageBox::Yes);
+        choose_language(true);
         for (const Row &r : rows)
             EXPECT_EQ(button(r.id)->placeholder(), QString::fromUtf8(r.german)) << r.id;
 
@@ -101,7 +91,7 @@ TEST(ProgramButtons, ShowDimmedWhatTheyStartUntilAProgramIsChosenInTheInterfaceL
         EXPECT_EQ(button(IDC_SOURCE_EDIT)->placeholder(), QString());
         SetDlgItemText(dialog(), IDC_SOURCE_EDIT, "");
         EXPECT_EQ(button(IDC_SOURCE_EDIT)->shownCaption(500), QStringLiteral("Editor…"));
-        choose_language(QMessageBox::No);
+        choose_language(false);
         EXPECT_EQ(button(IDC_CONVERT)->placeholder(), QStringLiteral("Converter…"));
     });
 }
@@ -230,13 +220,13 @@ TEST(RunsWindow, FollowsARunningProgramsOutputAndTimeInBothLanguages)
             << "output while it runs: " << details->toPlainText().toStdString();
         EXPECT_TRUE(QTest::qWaitFor([&] { return list->topLevelItem(0)->text(3) == "running 1 s"; }, 4000))
             << list->topLevelItem(0)->text(3).toStdString();
-        choose_language(QMessageBox::Yes);
+        choose_language(true);
         EXPECT_TRUE(QTest::qWaitFor([&] { return list->topLevelItem(0)->text(3).startsWith(QString::fromUtf8("läuft seit")); }, 3000))
             << list->topLevelItem(0)->text(3).toStdString();
         EXPECT_TRUE(runs->windowTitle().endsWith(QString::fromUtf8("Läufe")));
         EXPECT_EQ(runs->findChild<QPushButton *>("kavsh-runs-close")->text(), QString::fromUtf8("Schließen"));
         EXPECT_EQ(runs->findChild<QPushButton *>("kavsh-runs-again")->text(), QString::fromUtf8("Erneut starten"));
-        choose_language(QMessageBox::No);
+        choose_language(false);
         ASSERT_EQ(loader_wait_started(5000), 1);
         EXPECT_TRUE(QTest::qWaitFor([&] { return details->toPlainText().endsWith("early\nlate\n"); }, 3000))
             << details->toPlainText().toStdString();
@@ -277,11 +267,11 @@ TEST(RunsWindow, MarksStandardErrorInTheErrorColourInTheOrderItCame)
         const QString marked = marked_streams(details);
         EXPECT_TRUE(marked.endsWith("(standard error in red)\n\none\n[err:two]\nthree\n[err:four]"))
             << marked.toStdString();
-        choose_language(QMessageBox::Yes);
+        choose_language(true);
         EXPECT_TRUE(QTest::qWaitFor([&] { return details->toPlainText().contains(QString::fromUtf8("(Standardfehler in Rot)\n")); }, 3000))
             << details->toPlainText().toStdString();
         EXPECT_TRUE(marked_streams(details).endsWith("\none\n[err:two]\nthree\n[err:four]"));
-        choose_language(QMessageBox::No);
+        choose_language(false);
 
         // Standard output alone: nothing marked, no word of standard error.
         ASSERT_GE(WinExec("/bin/sh -c \"echo plain\" plain.k", SW_SHOW), 32u);

@@ -5,11 +5,13 @@
 #include "platform/qt/qt_frontend.h"
 #include "platform/qt/registry.h"
 #include "platform/winsys/window_system.h"
+#include "resource.h"
 #include "ui/startup.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QPointer>
 #include <QTest>
@@ -95,6 +97,16 @@ void click(QWidget *w)
 {
     ASSERT_NE(w, nullptr);
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+}
+
+void choose_language(bool german)
+{
+    answer_modal([german](QWidget *box) {
+        if (auto *mb = qobject_cast<QMessageBox *>(box))
+            if (QAbstractButton *b = mb->button(german ? QMessageBox::Yes : QMessageBox::No))
+                b->click();
+    });
+    click(control(IDC_LANGUAGE));
 }
 
 void EnvScope::set(const char *name, const std::optional<std::string> &value)

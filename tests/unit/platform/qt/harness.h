@@ -44,6 +44,9 @@ void answer_modal(const std::function<void(QWidget *)> &act);
 // Clicks a widget in its middle with the left mouse button.
 void click(QWidget *w);
 
+// Presses the dialog's Language button and answers its question: German or English.
+void choose_language(bool german);
+
 QString text_of(HWND hwnd);
 
 // A file's whole content ("" when it cannot be read).

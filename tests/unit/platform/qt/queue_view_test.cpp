@@ -100,6 +100,17 @@ TEST(QueueWindow, DroppedDocumentsRunFromTheKeyboardAndTheEndIsOneLine)
         BeginRunChain("other.k");
         QTest::qWait(600);
         EXPECT_EQ(status_text()->text(), "Queue: 1 done, 1 failed");
+        // Said again in the other language.
+        qt_test::choose_language(true);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] { return status_text()->text() == "Warteschlange: 1 erledigt, 1 fehlgeschlagen"; }, 2000))
+            << status_text()->text().toStdString();
+        qt_test::choose_language(false);
+        EXPECT_TRUE(QTest::qWaitFor([] { return status_text()->text() == "Queue: 1 done, 1 failed"; },
+                                    2000))
+            << status_text()->text().toStdString();
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
         EXPECT_EQ(progress->text(), "2 of 2");
         EXPECT_EQ(list->topLevelItem(1)->text(4), "failed: exit code 3");
 

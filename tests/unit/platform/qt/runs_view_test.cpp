@@ -93,21 +93,13 @@ TEST(StatusLine, ShowsTheLatestRunAndAFailureInTheErrorColour)
         EXPECT_TRUE(status_reads(en)) << status_text()->text().toStdString();
 
         // German once the interface is German (and English again after, for the next test).
-        auto choose_language = [](QMessageBox::StandardButton answer) {
-            qt_test::answer_modal([answer](QWidget *box) {
-                if (auto *mb = qobject_cast<QMessageBox *>(box))
-                    if (QAbstractButton *b = mb->button(answer))
-                        b->click();
-            });
-            qt_test::click(qt_test::control(1303));
-        };
-        choose_language(QMessageBox::Yes);
+        qt_test::choose_language(true);
         EXPECT_TRUE(status_reads(QString::fromUtf8(
             "kav386: doc.k — konnte nicht starten: Pfad nicht gefunden — Ein anderes Programm lässt "
             "sich im Kontextmenü der Schaltfläche wählen (rechte Maustaste oder Menütaste).")))
             << status_text()->text().toStdString();
         EXPECT_EQ(dlg->findChild<QPushButton *>("kavsh-status-runs")->text(), QString::fromUtf8("Läufe…"));
-        choose_language(QMessageBox::No);
+        qt_test::choose_language(false);
         EXPECT_TRUE(status_reads(en)) << status_text()->text().toStdString();
         loader_wait_started(5000);
     });
@@ -164,17 +156,6 @@ TEST(RunsWindow, ListsRunsNewestFirstAndShowsOutputAsText)
     });
 }
 
-// Answers the Language button's question with answer (Yes: German, No: English).
-void choose_language(QMessageBox::StandardButton answer)
-{
-    qt_test::answer_modal([answer](QWidget *box) {
-        if (auto *mb = qobject_cast<QMessageBox *>(box))
-            if (QAbstractButton *b = mb->button(answer))
-                b->click();
-    });
-    qt_test::click(qt_test::control(1303));
-}
-
 // Every text of the runs window a person reads: title, button, headers, the selected run's
 // state and details.
 QString runs_window_texts(QWidget *w)
@@ -207,7 +188,7 @@ TEST(RunsWindow, AnOpenWindowFollowsTheLanguageSwitchAtOnce)
                                  "Command line: ", "Folder: "})
             EXPECT_TRUE(english.contains(QString::fromUtf8(word))) << english.toStdString();
 
-        choose_language(QMessageBox::Yes);
+        qt_test::choose_language(true);
         // No English text is left, with no new run to prompt it.
         const QStringList german_words = {"Läufe", "Protokollordner öffnen", "Dauer",
                                           "fehlgeschlagen: Exit-Code 3", "Kommandozeile: ",
@@ -224,7 +205,7 @@ TEST(RunsWindow, AnOpenWindowFollowsTheLanguageSwitchAtOnce)
                                  "Command line", "Folder: "})
             EXPECT_FALSE(german.contains(QString::fromUtf8(word))) << german.toStdString();
 
-        choose_language(QMessageBox::No);
+        qt_test::choose_language(false);
         EXPECT_TRUE(QTest::qWaitFor([&] { return runs_window_texts(w) == english; }, 5000))
             << runs_window_texts(w).toStdString();
         w->close();
