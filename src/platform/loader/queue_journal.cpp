@@ -123,7 +123,10 @@ JournalApply queue_journal_apply(const std::string &text, QueueFile &q, bool *dr
     unsigned long generation;
     if (!header_of(text.substr(0, end), generation))
         return JournalApply::unreadable;
-    if (generation + 1 == q.generation)
+    // Any earlier generation: each snapshot was made from the one before it and its journal, so
+    // an older journal's changes are in it (compactions killed between their two replaces, one
+    // start after another, leave the journal of a snapshot several generations back).
+    if (generation < q.generation)
         return JournalApply::superseded;
     if (generation != q.generation || generation == 0)
         return JournalApply::foreign;

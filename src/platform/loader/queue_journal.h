@@ -14,9 +14,10 @@
 // Reading = the snapshot, then the journal's lines in order. A last line that is cut short (no
 // line break) or cannot be read is a change that never took effect, since nothing acts on a
 // change before its line is on disk: it is dropped. Any other line that cannot be applied makes
-// the journal unreadable. A journal of the snapshot's generation is applied; one of the
-// generation before it was replaced by that snapshot before it was emptied, and holds nothing the
-// snapshot lacks; one of any other generation belongs to another snapshot and is never applied.
+// the journal unreadable. A journal of the snapshot's generation is applied; one of an earlier
+// generation was replaced by a snapshot made from it (compactions killed before they emptied it,
+// maybe several starts in a row) and holds nothing the snapshot lacks; one of a later generation
+// belongs to another snapshot and is never applied.
 //
 // Compacting writes the queue as a new snapshot of the next generation (the atomic replace),
 // then an empty journal of that generation (the same replace), both under queue.lock: a kill
@@ -43,7 +44,7 @@ void queue_journal_parallel(std::string &out, int n);
 // What a journal came to against its snapshot.
 enum class JournalApply {
     applied,    // its lines applied to q (none, for an empty journal)
-    superseded, // of the generation before the snapshot's: nothing to apply
+    superseded, // of a generation before the snapshot's: nothing to apply
     foreign,    // of another snapshot: not applied
     unreadable, // not a journal, or a line that cannot be applied: not applied
 };

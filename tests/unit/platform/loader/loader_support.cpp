@@ -119,6 +119,10 @@ bool queue_on_disk(const std::string &folder, QueueFile &q)
 {
     q = QueueFile{};
     const std::string journal = read_file(folder + "/queue.journal");
-    return queue_parse(read_file(folder + "/queue.json"), q) == 1 &&
-           queue_journal_apply(journal, q, nullptr) == JournalApply::applied;
+    if (queue_parse(read_file(folder + "/queue.json"), q) != 1)
+        return false;
+    // A journal the snapshot has superseded (a compaction killed between its two replaces)
+    // holds nothing the snapshot lacks.
+    const JournalApply got = queue_journal_apply(journal, q, nullptr);
+    return got == JournalApply::applied || got == JournalApply::superseded;
 }

@@ -44,5 +44,6 @@ struct KeepEnv {
 };
 
 // The queue kept in folder as the next start reads it: queue.json whole and its journal applied
-// (of its generation, every line but a torn last one). false when either is not so.
+// (of its generation, every line but a torn last one) or superseded by it. false when either is
+// not so.
 bool queue_on_disk(const std::string &folder, QueueFile &q);

@@ -93,7 +93,7 @@ const Case kCases[] = {
     {"ParallelZero", header(5) + "parallel 0\n" + kDone1, JournalApply::unreadable, nullptr, false},
     {"SupersededByTheSnapshot", header(4) + kDone1, JournalApply::superseded, nullptr, false},
     {"OfALaterSnapshot", header(6) + kDone1, JournalApply::foreign, nullptr, false},
-    {"OfAnEarlierSnapshot", header(3) + kDone1, JournalApply::foreign, nullptr, false},
+    {"OfASnapshotTwoGenerationsBack", header(3) + kDone1, JournalApply::superseded, nullptr, false},
     {"OtherVersion", "kavsh-queue-journal 2 5\n" + kDone1, JournalApply::unreadable, nullptr,
      false},
     {"NoHeaderLine", "kavsh-queue-journal 1 5", JournalApply::unreadable, nullptr, false},
@@ -297,7 +297,7 @@ struct Bad {
     std::string journal; // "link": a link to a file elsewhere
 };
 const Bad kBad[] = {
-    {"OfAnotherSnapshot", header(3) + item_line(1, QueueState::Waiting)},
+    {"OfALaterSnapshot", header(9) + item_line(1, QueueState::Waiting)},
     {"Garbage", "garbage\nmore\n"},
     {"ALink", "link"},
 };
