@@ -399,6 +399,111 @@ std::string wait_lines(const std::string &path, int lines, int ms)
     }
 }
 
+// The value of key in the profile's text ("" when it has none).
+std::string profile_value(const std::string &ini, const std::string &key)
+{
+    const std::size_t at = ini.find("\n" + key + "=");
+    if (at == std::string::npos)
+        return "";
+    const std::size_t from = at + key.size() + 2, end = ini.find_first_of("\r\n", from);
+    return ini.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+bool ends_with(const std::string &text, const std::string &tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Polls the profile for ms; answers how often its bytes changed from seen meanwhile, polled far
+// more often than keys come, so each replace is counted once.
+int replaces_during(const std::string &profile, std::string &seen, int ms)
+{
+    int replaces = 0;
+    for (int waited = 0; waited < ms; waited += 10) {
+        Sleep(10);
+        const std::string now = read_all(profile);
+        if (now.empty())
+            continue; // between the old file and the new one
+        replaces += now != seen;
+        seen = now;
+    }
+    return replaces;
+}
+
+// Polls the profile up to ms until its source ends with tail; answers its source then.
+std::string wait_source(const std::string &profile, const std::string &tail, int ms)
+{
+    std::string source;
+    for (int waited = 0; waited <= ms; waited += 10) {
+        source = profile_value(read_all(profile), "Source");
+        if (ends_with(source, tail))
+            break;
+        Sleep(10);
+    }
+    return source;
+}
+
+void post_keys(HWND field, const std::string &keys)
+{
+    for (char c : keys)
+        PostMessageA(field, WM_CHAR, static_cast<unsigned char>(c), 1);
+}
+
+// Typing replaces the profile at most once a second, flushes at once when the field loses the
+// focus, and leaves nothing unsaved at Exit.
+void typing_flush(const std::string &exe, const std::string &profile)
+{
+    DeleteFileA(profile.c_str());
+    Kavsh k;
+    expect(start(k, exe, "C:\\docs\\a.k"), "kavsh shows its dialog for typing");
+    if (!k.dialog)
+        return;
+    HWND d = k.dialog, source = GetDlgItem(d, IDC_SOURCE);
+    expect(focus_of(k) == source, "the focus in the source field before typing");
+    SendMessageA(source, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+    std::string seen;
+    replaces_during(profile, seen, 1200);
+    // 20 keys at 10 a second: a flush per key would replace the file about 20 times. Then
+    // quiet: the flush that waited comes within its second, with no message to wake the loop.
+    const std::string typed = "abcdefghijklmnopqrst";
+    int replaces = 0;
+    for (char c : typed) {
+        post_keys(source, std::string(1, c));
+        replaces += replaces_during(profile, seen, 100);
+    }
+    replaces += replaces_during(profile, seen, 2100);
+    std::printf("typing: %d replaces of the profile\n", replaces);
+    expect(replaces >= 2 && replaces <= 4, "typing 2 seconds replaces the profile 2 to 4 times",
+           std::to_string(replaces));
+    expect(ends_with(profile_value(seen, "Source"), typed),
+           "the typed text reached the profile within its second", seen);
+
+    // More than a second after the last flush: a key flushes at once, the next ones wait for
+    // their second, and Tab moving the focus on flushes them long before it is over.
+    post_keys(source, "u");
+    expect(ends_with(wait_source(profile, "u", 500), typed + "u"),
+           "a key after a quiet second flushes at once", read_all(profile));
+    post_keys(source, "vw");
+    Sleep(200);
+    expect(ends_with(profile_value(read_all(profile), "Source"), typed + "u"),
+           "the keys within the second wait", read_all(profile));
+    PostMessageA(source, WM_KEYDOWN, VK_TAB, 0);
+    expect(ends_with(wait_source(profile, "uvw", 300), typed + "uvw"),
+           "the field losing the focus flushes what was typed", read_all(profile));
+    expect(focus_of(k) != source, "Tab moved the focus on");
+
+    // Keys whose flush waits, then Exit: the profile holds them.
+    SetFocus(source);
+    PostMessageA(source, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    PostMessageA(source, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    post_keys(source, "xyz");
+    Sleep(100);
+    click(d, IDC_EXIT);
+    expect(wait_end(k, 10000) == 0, "Exit ends kavsh with 0 after typing");
+    expect(profile_value(read_all(profile), "Source").find("xyz") != std::string::npos,
+           "what was typed just before Exit is in the profile", read_all(profile));
+}
+
 // The chain and watching, with programs of the test's own that note their starts in a log.
 void chain_and_watch(const std::string &exe, const std::string &profile)
 {
@@ -1031,6 +1136,7 @@ int main(int argc, char **argv)
     expect(ini.find("Format=Helptag") != std::string::npos, "the profile's format", ini);
     expect(ini.find("Verbose=") != std::string::npos, "the profile's options", ini);
 
+    typing_flush(exe, profile);
     chain_and_watch(exe, profile);
     status_line(exe, profile);
 
