@@ -504,6 +504,60 @@ void typing_flush(const std::string &exe, const std::string &profile)
            "what was typed just before Exit is in the profile", read_all(profile));
 }
 
+// The pixels of a window on the screen, row by row.
+std::vector<COLORREF> screen_pixels(HWND c)
+{
+    RECT r;
+    GetWindowRect(c, &r);
+    HDC screen = GetDC(nullptr);
+    std::vector<COLORREF> pixels;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            pixels.push_back(GetPixel(screen, x, y));
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+std::string status_of(HWND dlg);
+std::string wait_status(HWND dlg, const std::string &part, int ms);
+std::string button_text(HWND dlg, int id);
+
+// Watching on the status line, while it is on for doc: Watch looks pressed, the line says it,
+// a language switch says it again in German, a removed document is waited for; once off, the
+// button is up again and the line says nothing of it.
+void watch_state(const Kavsh &k, const std::string &doc)
+{
+    HWND d = k.dialog, watch = GetDlgItem(GetDlgItem(d, win32::STATUS_LINE_ID), win32::STATUS_WATCH_ID);
+    std::string got = wait_status(d, "watching doc.k", 2000);
+    expect(got.find(" \xC2\xB7 watching doc.k") != std::string::npos,
+           "the line says what is watched after the run", got);
+    expect(SendMessageA(watch, BM_GETCHECK, 0, 0) == BST_CHECKED, "Watch is checked while watching");
+    expect(choose_language(k, true), "Language asks, and Yes chooses German, while watching");
+    got = wait_status(d, "beobachtet doc.k", 2000);
+    expect(got.find("beobachtet doc.k") != std::string::npos && got.find("watching") == std::string::npos,
+           "a language switch says watching again in German", got);
+    expect(button_text(d, win32::STATUS_WATCH_ID) == "Beobachten" &&
+               SendMessageA(watch, BM_GETCHECK, 0, 0) == BST_CHECKED,
+           "Watch in German, still checked", button_text(d, win32::STATUS_WATCH_ID));
+    Sleep(300);
+    const std::vector<COLORREF> pressed = screen_pixels(watch);
+    DeleteFileA(doc.c_str());
+    got = wait_status(d, "wartet auf doc.k", 3000);
+    expect(got.find("wartet auf doc.k") != std::string::npos, "a removed document is waited for", got);
+    write_file(doc, "text, back\n");
+    got = wait_status(d, "beobachtet doc.k", 3000);
+    expect(got.find("beobachtet doc.k") != std::string::npos, "the document back is watched again", got);
+
+    SendMessageA(d, WM_STATUSACTION, STATUS_WATCH, 0);
+    Sleep(600);
+    got = status_of(d);
+    expect(SendMessageA(watch, BM_GETCHECK, 0, 0) == BST_UNCHECKED, "Watch is unchecked once off");
+    expect(got.find("beobachtet") == std::string::npos && got.find("wartet") == std::string::npos,
+           "the line says nothing of watching once off", got);
+    expect(screen_pixels(watch) != pressed, "Watch looks pressed only while watching");
+    expect(choose_language(k, false), "back to English");
+}
+
 // The chain and watching, with programs of the test's own that note their starts in a log.
 void chain_and_watch(const std::string &exe, const std::string &profile)
 {
@@ -548,7 +602,7 @@ void chain_and_watch(const std::string &exe, const std::string &profile)
     Sleep(1500); // a second run would have started by now
     got = read_all(log);
     expect(got == "conv found\n", "one save with watching on runs the converter once", got);
-    SendMessageA(d, WM_STATUSACTION, STATUS_WATCH, 0);
+    watch_state(k, doc);
 
     click(d, IDC_EXIT);
     expect(wait_end(k, 10000) == 0, "Exit ends kavsh with 0 after the chain");
