@@ -45,7 +45,8 @@ include(cmake/layers.cmake)
 kavsh_root(api platform/win.h platform/kavsh.h platform/utf8.h platform/win32/windows_api.h)
 kavsh_root(program core naming config launch ui)
 kavsh_root(win32 platform/win32 platform/profile/profile_doc.h platform/profile/profile_store.h
-  platform/profile/profile_files.h platform/loader/loader.h platform/loader/run_output.h)
+  platform/profile/profile_files.h platform/loader/loader.h platform/loader/run_output.h
+  platform/entry/flush_policy.h platform/loader/record_line.h)
 # res/ is not under src/: resource.h (the program's names) and string_table.h (the platform's
 # texts) get roots of their own.
 foreach(header resource string_table)
@@ -76,7 +77,7 @@ list(REMOVE_ITEM KAVSH_WIN32_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/win32/main
 set(KAVSH_PORTABLE_PROFILE src/platform/profile/profile_doc.cpp
   src/platform/profile/profile_store.cpp src/platform/profile/profile.cpp)
 add_library(kavsh_win32 STATIC ${KAVSH_WIN32_SOURCES} ${KAVSH_PORTABLE_PROFILE}
-  src/platform/loader/run_output.cpp)
+  src/platform/loader/run_output.cpp src/platform/entry/flush_policy.cpp src/platform/loader/record_line.cpp)
 target_include_directories(kavsh_win32 PUBLIC ${KAVSH_ROOT_win32})
 set_source_files_properties(src/platform/profile/profile_doc.cpp PROPERTIES
   COMPILE_OPTIONS "-include;${CMAKE_SOURCE_DIR}/src/platform/win32/gnu_string.h;-O2")

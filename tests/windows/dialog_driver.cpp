@@ -10,7 +10,10 @@
 // in the error colour, in English and after a switch in German, with the whole text and the
 // command line in the line's tooltip; its output file holds both streams in order; F5's chain
 // that fails shows the chain's note; a converter that cannot start, on a long name, shows the
-// line shortened in the middle with the hint after it whole.
+// line shortened in the middle with the hint after it whole. Typing into a field replaces the
+// profile at most once a second and the field's loss of the focus flushes it; the runs window
+// lists a chain as one entry with its steps and, in a later session, the record's newest runs
+// with their output; Watch is pressed and the line says what is watched while watching is on.
 //
 // Then it replays the headless scenarios ui_cmdline, ui_radio, ui_second and ui_forget_order, read
 // from their files in SCENARIOS: their script against the real dialog, each "show" against the
@@ -45,6 +48,7 @@
 namespace {
 
 int failures = 0, passes = 0;
+std::string failed_run_line; // the record's line of the status line's failed run
 
 void expect(bool ok, const char *what, const std::string &got = "")
 {
@@ -399,6 +403,275 @@ std::string wait_lines(const std::string &path, int lines, int ms)
     }
 }
 
+// The value of key in the profile's text ("" when it has none).
+std::string profile_value(const std::string &ini, const std::string &key)
+{
+    const std::size_t at = ini.find("\n" + key + "=");
+    if (at == std::string::npos)
+        return "";
+    const std::size_t from = at + key.size() + 2, end = ini.find_first_of("\r\n", from);
+    return ini.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+bool ends_with(const std::string &text, const std::string &tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Polls the profile for ms; answers how often its bytes changed from seen meanwhile, polled far
+// more often than keys come, so each replace is counted once.
+int replaces_during(const std::string &profile, std::string &seen, int ms)
+{
+    int replaces = 0;
+    for (int waited = 0; waited < ms; waited += 10) {
+        Sleep(10);
+        const std::string now = read_all(profile);
+        if (now.empty())
+            continue; // between the old file and the new one
+        replaces += now != seen;
+        seen = now;
+    }
+    return replaces;
+}
+
+// Polls the profile up to ms until its source ends with tail; answers its source then.
+std::string wait_source(const std::string &profile, const std::string &tail, int ms)
+{
+    std::string source;
+    for (int waited = 0; waited <= ms; waited += 10) {
+        source = profile_value(read_all(profile), "Source");
+        if (ends_with(source, tail))
+            break;
+        Sleep(10);
+    }
+    return source;
+}
+
+void post_keys(HWND field, const std::string &keys)
+{
+    for (char c : keys)
+        PostMessageA(field, WM_CHAR, static_cast<unsigned char>(c), 1);
+}
+
+// Typing replaces the profile at most once a second, flushes at once when the field loses the
+// focus, and leaves nothing unsaved at Exit.
+void typing_flush(const std::string &exe, const std::string &profile)
+{
+    DeleteFileA(profile.c_str());
+    Kavsh k;
+    expect(start(k, exe, "C:\\docs\\a.k"), "kavsh shows its dialog for typing");
+    if (!k.dialog)
+        return;
+    HWND d = k.dialog, source = GetDlgItem(d, IDC_SOURCE);
+    expect(focus_of(k) == source, "the focus in the source field before typing");
+    SendMessageA(source, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+    std::string seen;
+    replaces_during(profile, seen, 1200);
+    // 20 keys at 10 a second: a flush per key would replace the file about 20 times. Then
+    // quiet: the flush that waited comes within its second, with no message to wake the loop.
+    const std::string typed = "abcdefghijklmnopqrst";
+    int replaces = 0;
+    for (char c : typed) {
+        post_keys(source, std::string(1, c));
+        replaces += replaces_during(profile, seen, 100);
+    }
+    replaces += replaces_during(profile, seen, 2100);
+    std::printf("typing: %d replaces of the profile\n", replaces);
+    expect(replaces >= 2 && replaces <= 4, "typing 2 seconds replaces the profile 2 to 4 times",
+           std::to_string(replaces));
+    expect(ends_with(profile_value(seen, "Source"), typed),
+           "the typed text reached the profile within its second", seen);
+
+    // More than a second after the last flush: a key flushes at once, the next ones wait for
+    // their second, and Tab moving the focus on flushes them long before it is over.
+    post_keys(source, "u");
+    expect(ends_with(wait_source(profile, "u", 500), typed + "u"),
+           "a key after a quiet second flushes at once", read_all(profile));
+    post_keys(source, "vw");
+    Sleep(200);
+    expect(ends_with(profile_value(read_all(profile), "Source"), typed + "u"),
+           "the keys within the second wait", read_all(profile));
+    PostMessageA(source, WM_KEYDOWN, VK_TAB, 0);
+    expect(ends_with(wait_source(profile, "uvw", 300), typed + "uvw"),
+           "the field losing the focus flushes what was typed", read_all(profile));
+    expect(focus_of(k) != source, "Tab moved the focus on");
+
+    // Keys whose flush waits, then Exit: the profile holds them.
+    SetFocus(source);
+    PostMessageA(source, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    PostMessageA(source, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    post_keys(source, "xyz");
+    Sleep(100);
+    click(d, IDC_EXIT);
+    expect(wait_end(k, 10000) == 0, "Exit ends kavsh with 0 after typing");
+    expect(profile_value(read_all(profile), "Source").find("xyz") != std::string::npos,
+           "what was typed just before Exit is in the profile", read_all(profile));
+}
+
+// The pixels of a window on the screen, row by row.
+std::vector<COLORREF> screen_pixels(HWND c)
+{
+    RECT r;
+    GetWindowRect(c, &r);
+    HDC screen = GetDC(nullptr);
+    std::vector<COLORREF> pixels;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            pixels.push_back(GetPixel(screen, x, y));
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+std::string status_of(HWND dlg);
+std::string wait_status(HWND dlg, const std::string &part, int ms);
+std::string button_text(HWND dlg, int id);
+
+// Watching on the status line, while it is on for doc: Watch looks pressed, the line says it,
+// a language switch says it again in German, a removed document is waited for; once off, the
+// button is up again and the line says nothing of it.
+void watch_state(const Kavsh &k, const std::string &doc)
+{
+    HWND d = k.dialog, watch = GetDlgItem(GetDlgItem(d, win32::STATUS_LINE_ID), win32::STATUS_WATCH_ID);
+    std::string got = wait_status(d, "watching doc.k", 2000);
+    expect(got.find(" \xC2\xB7 watching doc.k") != std::string::npos,
+           "the line says what is watched after the run", got);
+    expect(SendMessageA(watch, BM_GETCHECK, 0, 0) == BST_CHECKED, "Watch is checked while watching");
+    expect(choose_language(k, true), "Language asks, and Yes chooses German, while watching");
+    got = wait_status(d, "beobachtet doc.k", 2000);
+    expect(got.find("beobachtet doc.k") != std::string::npos && got.find("watching") == std::string::npos,
+           "a language switch says watching again in German", got);
+    expect(button_text(d, win32::STATUS_WATCH_ID) == "Beobachten" &&
+               SendMessageA(watch, BM_GETCHECK, 0, 0) == BST_CHECKED,
+           "Watch in German, still checked", button_text(d, win32::STATUS_WATCH_ID));
+    Sleep(300);
+    const std::vector<COLORREF> pressed = screen_pixels(watch);
+    DeleteFileA(doc.c_str());
+    got = wait_status(d, "wartet auf doc.k", 3000);
+    expect(got.find("wartet auf doc.k") != std::string::npos, "a removed document is waited for", got);
+    write_file(doc, "text, back\n");
+    got = wait_status(d, "beobachtet doc.k", 3000);
+    expect(got.find("beobachtet doc.k") != std::string::npos, "the document back is watched again", got);
+
+    SendMessageA(d, WM_STATUSACTION, STATUS_WATCH, 0);
+    Sleep(600);
+    got = status_of(d);
+    expect(SendMessageA(watch, BM_GETCHECK, 0, 0) == BST_UNCHECKED, "Watch is unchecked once off");
+    expect(got.find("beobachtet") == std::string::npos && got.find("wartet") == std::string::npos,
+           "the line says nothing of watching once off", got);
+    expect(screen_pixels(watch) != pressed, "Watch looks pressed only while watching");
+    expect(choose_language(k, false), "back to English");
+}
+
+HWND runs_window_of(const Kavsh &k, int ms);
+std::string list_row(HWND list, int row);
+int red_pixels(HWND c);
+
+// Opens the runs window from the status line; answers it (0 when it did not open).
+HWND open_runs(const Kavsh &k)
+{
+    PostMessageA(GetDlgItem(GetDlgItem(k.dialog, win32::STATUS_LINE_ID), win32::STATUS_RUNS_ID),
+                 BM_CLICK, 0, 0);
+    HWND runs = runs_window_of(k, 3000);
+    Sleep(300);
+    return runs;
+}
+
+void close_runs(HWND runs)
+{
+    PostMessageA(GetDlgItem(runs, win32::RUNS_LIST_ID), WM_KEYDOWN, VK_ESCAPE, 0);
+    for (int i = 0; i < 40 && IsWindow(runs); ++i)
+        Sleep(50);
+}
+
+// Chooses row of the runs window's list as a click would.
+void choose_row(HWND runs, int row)
+{
+    HWND list = GetDlgItem(runs, win32::RUNS_LIST_ID);
+    SendMessageW(list, LB_SETCURSEL, row, 0);
+    SendMessageW(runs, WM_COMMAND, MAKEWPARAM(win32::RUNS_LIST_ID, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+    Sleep(200);
+}
+
+// After F5's chain: the chain is one entry, its two steps below it in start order, the newest
+// step chosen; the entry chosen shows that step.
+void chain_in_runs_window(const Kavsh &k)
+{
+    Sleep(300); // the chain's note is set once its last step has ended
+    HWND runs = open_runs(k);
+    expect(runs != nullptr, "Runs… opens the runs window after the chain");
+    if (!runs)
+        return;
+    HWND list = GetDlgItem(runs, win32::RUNS_LIST_ID);
+    const std::string entry = list_row(list, 0), first = list_row(list, 1), second = list_row(list, 2);
+    expect(entry.find("Chain: doc.k") != std::string::npos, "the chain is one entry", entry);
+    expect(first.rfind("      ", 0) == 0 && first.find("conv.exe: doc.k") != std::string::npos &&
+               second.rfind("      ", 0) == 0 && second.find("view.exe: doc.txt") != std::string::npos,
+           "its steps below it, in start order", first + " / " + second);
+    expect(SendMessageW(list, LB_GETCURSEL, 0, 0) == 2, "the newest step chosen",
+           std::to_string(SendMessageW(list, LB_GETCURSEL, 0, 0)));
+    choose_row(runs, 0);
+    const std::string shown = narrow(wide_text(GetDlgItem(runs, win32::RUNS_VIEW_ID)));
+    expect(SendMessageW(list, LB_GETCURSEL, 0, 0) == 0 && shown.find("view.exe") != std::string::npos,
+           "the chain's entry shows its newest step", shown);
+    close_runs(runs);
+}
+
+// A record of 120 runs from earlier sessions, the newest with an output file: the runs window
+// of a session that has run nothing lists the newest 100, newest first and chosen, dated, and
+// shows the chosen one's output from its file; an older one chosen shows its command line.
+void older_runs(const std::string &exe, const std::string &profile, const std::string &newest_line)
+{
+    char local[MAX_PATH];
+    GetEnvironmentVariableA("LOCALAPPDATA", local, MAX_PATH);
+    const std::string record = std::string(local) + "\\kavsh\\runs.jsonl";
+    std::string lines;
+    for (int i = 0; i < 119; ++i) {
+        char line[512];
+        std::snprintf(line, sizeof line,
+                      "{\"program\":\"C:\\\\old\\\\old.exe\",\"args\":\"n%d.k\",\"cwd\":\"C:\\\\old\","
+                      "\"started\":\"2026-12-31T10:%02d:%02dZ\",\"pid\":%d,\"ended\":"
+                      "\"2026-12-31T10:%02d:%02dZ\",\"exit\":%d,\"signal\":null,\"seconds\":1,"
+                      "\"output\":null,\"error\":null}\n",
+                      i, i / 60, i % 60, 100 + i, i / 60, i % 60, i % 2);
+        lines += line;
+    }
+    write_file(record, lines + newest_line + "\n");
+    DeleteFileA(profile.c_str());
+    Kavsh k;
+    expect(start(k, exe, "C:\\docs\\a.k"), "kavsh shows its dialog for the record's runs");
+    if (!k.dialog)
+        return;
+    HWND runs = open_runs(k);
+    expect(runs != nullptr, "Runs… opens the runs window on the record");
+    if (runs) {
+        HWND list = GetDlgItem(runs, win32::RUNS_LIST_ID), view = GetDlgItem(runs, win32::RUNS_VIEW_ID);
+        expect(SendMessageW(list, LB_GETCOUNT, 0, 0) == 100, "the newest 100 runs of the record",
+               std::to_string(SendMessageW(list, LB_GETCOUNT, 0, 0)));
+        expect(SendMessageW(list, LB_GETCURSEL, 0, 0) == 0 &&
+                   list_row(list, 0).find("fail.exe: doc.k \xE2\x80\x94 failed: exit code 3") != std::string::npos,
+               "the newest first, chosen", list_row(list, 0));
+        const std::string shown = narrow(wide_text(view));
+        expect(shown.find("Output in: ") != std::string::npos && shown.find("out 1") < shown.find("err 1") &&
+                   shown.find("err 1") < shown.find("out 2"),
+               "its output read back from its file, in order", shown);
+        expect(red_pixels(view) > 10, "its standard error in red", std::to_string(red_pixels(view)));
+        expect(list_row(list, 1).find("2026-12-31 ") != std::string::npos &&
+                   list_row(list, 1).find("old.exe: n118.k \xE2\x80\x94 finished in 1.0 s") != std::string::npos &&
+                   list_row(list, 2).find("old.exe: n117.k \xE2\x80\x94 failed: exit code 1") != std::string::npos &&
+                   list_row(list, 99).find("old.exe: n20.k \xE2\x80\x94 finished in 1.0 s") != std::string::npos,
+               "older runs after it, dated, down to the 100th", list_row(list, 1) + " / " + list_row(list, 99));
+        choose_row(runs, 2);
+        const std::string older = narrow(wide_text(view));
+        expect(older.find("Command line: C:\\old\\old.exe n117.k") != std::string::npos &&
+                   older.find("Folder: C:\\old") != std::string::npos && older.find("Output in") == std::string::npos,
+               "an older run chosen shows its command line and folder", older);
+        close_runs(runs);
+    }
+    click(k.dialog, IDC_EXIT);
+    expect(wait_end(k, 10000) == 0, "Exit ends kavsh with 0 after the record's runs");
+}
+
 // The chain and watching, with programs of the test's own that note their starts in a log.
 void chain_and_watch(const std::string &exe, const std::string &profile)
 {
@@ -432,6 +705,7 @@ void chain_and_watch(const std::string &exe, const std::string &profile)
     expect(got == "conv found\nview found\n",
            "F5 runs the converter, then the destination program on its file", got);
     expect(read_all(dest) == "converted\n", "the converter wrote the destination", read_all(dest));
+    chain_in_runs_window(k);
 
     // Watching: nothing runs until the source is saved, then the converter alone, once.
     DeleteFileA(log.c_str());
@@ -443,7 +717,7 @@ void chain_and_watch(const std::string &exe, const std::string &profile)
     Sleep(1500); // a second run would have started by now
     got = read_all(log);
     expect(got == "conv found\n", "one save with watching on runs the converter once", got);
-    SendMessageA(d, WM_STATUSACTION, STATUS_WATCH, 0);
+    watch_state(k, doc);
 
     click(d, IDC_EXIT);
     expect(wait_end(k, 10000) == 0, "Exit ends kavsh with 0 after the chain");
@@ -526,6 +800,18 @@ int button_ink(HWND dlg, int id)
     return n;
 }
 
+// The record's last line, without its line break.
+std::string last_record_line()
+{
+    char local[MAX_PATH];
+    GetEnvironmentVariableA("LOCALAPPDATA", local, MAX_PATH);
+    std::string record = read_all(std::string(local) + "\\kavsh\\runs.jsonl");
+    while (!record.empty() && (record.back() == '\n' || record.back() == '\r'))
+        record.pop_back();
+    const std::size_t last = record.rfind('\n');
+    return last == std::string::npos ? record : record.substr(last + 1);
+}
+
 // The output file the record's last line names ("" when none), from its JSON string.
 std::string last_output_file()
 {
@@ -603,9 +889,19 @@ void runs_window(const Kavsh &k, const std::string &cmdline_part)
         return;
     Sleep(300);
     HWND list = GetDlgItem(runs, win32::RUNS_LIST_ID), view = GetDlgItem(runs, win32::RUNS_VIEW_ID);
-    expect(SendMessageW(list, LB_GETCOUNT, 0, 0) == 1 && SendMessageW(list, LB_GETCURSEL, 0, 0) == 0 &&
+    const int rows = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    expect(rows >= 1 && SendMessageW(list, LB_GETCURSEL, 0, 0) == 0 &&
                list_row(list, 0).find("fail.exe: doc.k \xE2\x80\x94 failed: exit code 3") != std::string::npos,
-           "the runs window lists the run, chosen", list_row(list, 0));
+           "the runs window lists the run first, chosen", list_row(list, 0));
+    // The record holds the ended run too: it is listed once, and the earlier sessions' runs after.
+    int listed = 0;
+    for (int row = 0; row < rows; ++row)
+        listed += list_row(list, row).find("fail.exe: doc.k") != std::string::npos;
+    expect(listed == 1, "this session's run is listed once, though the record has it",
+           std::to_string(listed));
+    expect(rows > 1 && list_row(list, 1).find("conv.exe") != std::string::npos &&
+               list_row(list, 1).find("-") == 4,
+           "the earlier sessions' runs after it, dated", rows > 1 ? list_row(list, 1) : "");
     const std::string shown = narrow(wide_text(view));
     expect(shown.find("Command line: ") != std::string::npos && shown.find(cmdline_part) != std::string::npos &&
                shown.find("Folder: ") != std::string::npos && shown.find("Output in: ") != std::string::npos &&
@@ -617,10 +913,10 @@ void runs_window(const Kavsh &k, const std::string &cmdline_part)
     SetEnvironmentVariableA("KAVSH_STEP_EXIT", "3");
     PostMessageA(GetDlgItem(runs, win32::RUNS_AGAIN_ID), BM_CLICK, 0, 0);
     int count = 0;
-    for (int i = 0; i < 60 && count < 2; ++i, Sleep(50))
+    for (int i = 0; i < 60 && count < rows + 1; ++i, Sleep(50))
         count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-    expect(count == 2 && SendMessageW(list, LB_GETCURSEL, 0, 0) == 0, "Run again's run is listed first and chosen",
-           std::to_string(count));
+    expect(count == rows + 1 && SendMessageW(list, LB_GETCURSEL, 0, 0) == 0,
+           "Run again's run is listed first and chosen", std::to_string(count));
     wait_status(d, "failed: exit code 3", 5000);
     PostMessageA(list, WM_KEYDOWN, VK_ESCAPE, 0);
     for (int i = 0; i < 40 && IsWindow(runs); ++i)
@@ -672,6 +968,7 @@ void status_line(const std::string &exe, const std::string &profile)
                "#kavsh-output streams\nout 7\nout 1\r\n\nerr 7\nerr 1\r\n\nout 7\nout 2\r\n\n",
            "the output file holds both streams in order", output + ": " + read_all(output));
     runs_window(k, folder + "fail.exe");
+    failed_run_line = last_record_line();
     expect(choose_language(k, true), "Language asks, and Yes chooses German");
     got = wait_status(d, "fehlgeschlagen: Exit-Code 3", 2000);
     expect(got.rfind("fail.exe: doc.k \xE2\x80\x94 fehlgeschlagen: Exit-Code 3", 0) == 0,
@@ -978,6 +1275,9 @@ int main(int argc, char **argv)
     if (fitting)
         return fit(exe, argc - 3, argv + 3, profile);
     DeleteFileA(profile.c_str());
+    char local[MAX_PATH];
+    GetEnvironmentVariableA("LOCALAPPDATA", local, MAX_PATH);
+    DeleteFileA((std::string(local) + "\\kavsh\\runs.jsonl").c_str()); // this run's record only
 
     // A command line is one source name, blanks included; the destination is derived.
     Kavsh k;
@@ -1031,8 +1331,10 @@ int main(int argc, char **argv)
     expect(ini.find("Format=Helptag") != std::string::npos, "the profile's format", ini);
     expect(ini.find("Verbose=") != std::string::npos, "the profile's options", ini);
 
+    typing_flush(exe, profile);
     chain_and_watch(exe, profile);
     status_line(exe, profile);
+    older_runs(exe, profile, failed_run_line);
 
     for (const char *name : {"ui_cmdline", "ui_radio", "ui_second", "ui_forget_order"})
         replay(exe, argv[2], name, profile);

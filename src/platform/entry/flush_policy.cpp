@@ -1,8 +1,7 @@
-// The settings' flush policy over the window system's message hook.
+// The settings' flush policy, over what the loop says of the messages it handled.
 #include "platform/entry/flush_policy.h"
 
 #include "platform/profile/profile_store.h"
-#include "platform/winsys/frontend.h"
 
 #include <chrono>
 
@@ -16,14 +15,13 @@ bool waiting = false;          // typing let a flush wait
 
 } // namespace
 
-int message_handled(void)
+int message_handled(bool typed, bool quiet)
 {
     const Clock::time_point now = Clock::now();
     const auto due = last_flush + std::chrono::milliseconds(kTypingIntervalMs);
-    const bool typed = ws_typed_only();
+    quiet = quiet && !typed;
     // Typing within a second of the last flush waits; so does a wake-up before that second is
     // over when nothing happened.
-    const bool quiet = !typed && ws_wake_in_ms() != 0;
     if ((typed || (quiet && waiting)) && now < due) {
         waiting = true;
         profile::message_handled(false);

@@ -82,7 +82,9 @@ bool several_documents(int argc, const std::string &joined)
 
 void wire_settings_flush(void)
 {
-    ws_set_message_hook(flush_policy::message_handled);
+    // Quiet: nothing was sent since the hook ran last, and its wake-up is early.
+    ws_set_message_hook(
+        [] { return flush_policy::message_handled(ws_typed_only(), ws_wake_in_ms() != 0); });
     loader_set_before_start([] { profile::flush_all(); });
     // The loader's and the watcher's messages reach the queue before the front end waits.
     ws_set_notice_source([] {

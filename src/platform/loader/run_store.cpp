@@ -1,6 +1,7 @@
 // The run record on disk: runs.jsonl and the output files, trimmed to the newest runs.
 #include "platform/loader/run_store.h"
 
+#include "platform/loader/record_line.h"
 #include "platform/os/fd_write.h"
 #include "platform/os/folders.h"
 #include "platform/os/safe_file.h"
@@ -199,58 +200,8 @@ void json_string(std::string &out, const std::string &s)
 
 namespace {
 
-// The string json_string wrote at line[at] (its opening quote), back as the bytes it was made of;
-// at then follows its closing quote. false for anything json_string does not write.
-bool json_string_back(const std::string &line, std::size_t &at, std::string &out)
-{
-    out.clear();
-    if (at >= line.size() || line[at] != '"')
-        return false;
-    for (++at; at < line.size(); ++at) {
-        const char c = line[at];
-        if (c == '"') {
-            ++at;
-            return true;
-        }
-        if (c != '\\') {
-            out += c;
-            continue;
-        }
-        if (++at >= line.size())
-            return false;
-        if (line[at] == '"' || line[at] == '\\') {
-            out += line[at];
-            continue;
-        }
-        // \u00XX (a control character) or \udcXX (a byte that is no UTF-8): the byte XX.
-        unsigned byte = 0;
-        if (line[at] != 'u' || at + 4 >= line.size() ||
-            (line.compare(at + 1, 2, "00") != 0 && line.compare(at + 1, 2, "dc") != 0) ||
-            std::sscanf(line.c_str() + at + 3, "%2x", &byte) != 1)
-            return false;
-        out += static_cast<char>(byte);
-        at += 4;
-    }
-    return false;
-}
-
-// Where the value of key begins in a record line, or npos.
-std::size_t value_at(const std::string &line, const char *key)
-{
-    const std::string k = std::string("\"") + key + "\":";
-    const std::size_t at = line.find(k);
-    return at == std::string::npos ? at : at + k.size();
-}
-
-// A string value of the line (null: ""); false when it is neither.
-bool string_of(const std::string &line, const char *key, std::string &out)
-{
-    std::size_t at = value_at(line, key);
-    out.clear();
-    if (at != std::string::npos && line.compare(at, 4, "null") == 0)
-        return true;
-    return at != std::string::npos && json_string_back(line, at, out);
-}
+using record_line::string_of;
+using record_line::value_at;
 
 // The time run_time_text wrote, back as a time point (the epoch when it cannot be read).
 std::chrono::system_clock::time_point time_back(const std::string &text)
@@ -289,17 +240,8 @@ bool run_store_find(const std::string &folder, const std::string &started, int p
         !string_of(line, "ended", ended) || !string_of(line, "signal", signal) ||
         !string_of(line, "output", output) || !string_of(line, "error", error))
         return false;
-    std::size_t at = value_at(line, "args");
-    if (at == std::string::npos || line[at] != '[')
+    if (!record_line::strings_of(line, "args", r.args))
         return false;
-    for (++at; at < line.size() && line[at] != ']';) {
-        std::string word;
-        if (!json_string_back(line, at, word))
-            return false;
-        r.args.push_back(std::move(word));
-        if (at < line.size() && line[at] == ',')
-            ++at;
-    }
     r.cmdLine = r.program;
     for (const std::string &w : r.args)
         r.cmdLine += " " + w;

@@ -1,8 +1,8 @@
 #include "platform/win32/dialog.h"
 
 #include "platform/win32/dialog_template.h"
-#include "platform/win32/profile.h"
 #include "platform/win32/runs_window.h"
+#include "platform/win32/settings_flush.h"
 #include "platform/win32/shown.h"
 #include "platform/win32/status.h"
 
@@ -159,16 +159,17 @@ HWND CreateDialogIndirect(HINSTANCE instance, const DLGTEMPLATE *tmpl, HWND owne
 
 BOOL GetMessage(MSG *msg, HWND hwnd, UINT first, UINT last)
 {
-    // The message before has been handled: its writes reach the disk now.
-    win32::profile_between_messages();
     for (;;) {
+        // The message before has been handled (returned to the program, or taken here): its
+        // writes reach the disk now, or within typing's second.
+        win32::settings_between_messages();
         const BOOL got = GetMessageA(msg, hwnd, first, last);
         if (got <= 0) {
             if (got < 0)
                 msg->wParam = 1; // the loop cannot go on: the program ends with code 1
             return FALSE;
         }
-        if (!dialog_key(msg))
+        if (!win32::settings_message_taken(*msg) && !dialog_key(msg))
             return TRUE;
     }
 }

@@ -37,6 +37,8 @@ struct Run {
     HANDLE readers[2] = {};    // the threads reading its standard output and error
     int reading = 0;           // of them, those still running: the run is not forgotten before
     std::string outputFile;    // where the output was written ("" when not)
+    DWORD chain = 0;           // the chain it is a step of (0: none), and which step
+    int step = 0;
 };
 
 // A pipe's reading end and the run whose output it carries.
@@ -53,7 +55,10 @@ DWORD last_chain = 0;
 bool finished = false;         // loader_finish has recorded the runs still going
 unsigned long version = 0;     // changes whenever a run starts, ends or a chain's note is set
 win32::ChainView chain_now;    // the latest chain's note
+std::list<win32::ChainView> chains; // the newest chains, oldest first
 std::string next_dest;
+DWORD next_chain = 0;          // SetRunChain's, for the next start
+int next_step = 0;
 std::string failed_start_hint;
 
 // Forgets the oldest ended runs beyond RUNS_KEPT; running ones stay until they end.
@@ -393,6 +398,9 @@ std::vector<RunDetail> runs_details(DWORD withOutput)
         d.cmdLine = run.cmdLine;
         d.cwd = run.cwd;
         d.outputFile = run.outputFile;
+        d.pid = run.pid;
+        d.chain = run.chain;
+        d.step = run.step;
         if (run.id == withOutput)
             run.output.kept(d.output, d.spans);
         out.push_back(std::move(d));
@@ -413,6 +421,20 @@ unsigned long status_view(StatusView &view)
     view.chain = chain_now;
     view.hint = failed_start_hint;
     return version;
+}
+
+std::vector<ChainView> chains_details()
+{
+    std::lock_guard<std::mutex> hold(runs_lock);
+    return std::vector<ChainView>(chains.begin(), chains.end());
+}
+
+const char *start_error_text(UINT code)
+{
+    return code == LOADER_PATH_NOT_FOUND   ? "path not found"
+           : code == LOADER_FILE_NOT_FOUND ? "file not found"
+           : code == LOADER_OUT_OF_MEMORY  ? "out of memory"
+                                           : "not a program or not allowed to run";
 }
 
 void loader_finish()
@@ -447,6 +469,10 @@ UINT WinExecIn(const char *cmdLine, UINT, const char *folder)
     run->cwd = own_folder ? std::string(folder) : current_folder();
     run->dest = next_dest;
     next_dest.clear();
+    run->chain = next_chain;
+    run->step = next_step;
+    next_chain = 0;
+    next_step = 0;
 
     std::wstring program;
     UINT code = find_program(run->program, program);
@@ -533,10 +559,7 @@ UINT WinExecIn(const char *cmdLine, UINT, const char *folder)
     run->id = ++last_run;
     ++version;
     if (code != LOADER_STARTED) {
-        run->error = code == LOADER_PATH_NOT_FOUND ? "path not found"
-                     : code == LOADER_FILE_NOT_FOUND ? "file not found"
-                     : code == LOADER_OUT_OF_MEMORY ? "out of memory"
-                                                    : "not a program or not allowed to run";
+        run->error = win32::start_error_text(code);
         run->how = MAKELONG(code, RUN_END_NOT_STARTED);
         record(*run, true, 0);
         runs.push_back(std::move(start));
@@ -633,18 +656,26 @@ void GetRunEndText(LPARAM how, BOOL german, char *text, int size)
     std::snprintf(text, static_cast<std::size_t>(size), "%s", said(reason));
 }
 
-DWORD BeginRunChain(const char *)
+DWORD BeginRunChain(const char *title)
 {
     std::lock_guard<std::mutex> hold(runs_lock);
     chain_now = win32::ChainView{};
     chain_now.id = ++last_chain;
+    chain_now.title = title ? title : "";
+    chains.push_back(chain_now);
+    if (chains.size() > RUNS_KEPT)
+        chains.pop_front();
     ++version;
     return last_chain;
 }
 
-// A chain's steps are not tagged on Windows: the runs window lists them as single runs, and the
-// record's lines are the same as without a chain.
-void SetRunChain(DWORD, int) {}
+// The runs window shows a chain's steps under its entry; the record's lines are the same as
+// without a chain.
+void SetRunChain(DWORD chain, int step)
+{
+    next_chain = chain;
+    next_step = chain ? step : 0;
+}
 
 // The note goes to the status line. A chain that failed while kavsh is in the background also
 // flashes kavsh's taskbar button until kavsh comes forward, where Linux shows a desktop
@@ -658,6 +689,11 @@ void SetChainNote(DWORD chain, const char *text, BOOL failed, BOOL ended)
         chain_now.failed = failed != 0;
         chain_now.ended = ended != 0;
         chain_now.last_run = last_run;
+        for (win32::ChainView &c : chains)
+            if (c.id == chain) {
+                chain_now.title = c.title;
+                c = chain_now;
+            }
         ++version;
     }
     const HWND dialog = win32::program_dialog();

@@ -42,6 +42,7 @@ struct RunView {
 // The latest chain and what it has come to (SetChainNote).
 struct ChainView {
     DWORD id = 0;
+    std::string title;         // the file it works on
     std::string note;
     bool failed = false, ended = false;
     DWORD last_run = 0;        // the newest run when the note was set
@@ -66,11 +67,21 @@ struct RunDetail {
     std::string output;          // what it printed so far (the kept part)
     std::vector<OutputSpan> spans;
     std::string outputFile;      // "" until it ended, or when none was written
+    DWORD pid = 0;               // 0: not started
+    DWORD chain = 0;             // the chain it is a step of (0: none), and which step
+    int step = 0;
+    bool recorded = false;       // read back from the record, of an earlier session
 };
 
 // The newest runs kept (100 at most), oldest first; only run withOutput with its output (a
 // hundred runs' output is too much to copy a few times a second).
 std::vector<RunDetail> runs_details(DWORD withOutput);
+
+// The newest chains (100 at most), oldest first, each with what it has come to.
+std::vector<ChainView> chains_details();
+
+// What the record says of a start that failed with the loader's answer code ("file not found").
+const char *start_error_text(UINT code);
 
 // Writes the record of the runs still going (at exit).
 void loader_finish();

@@ -320,13 +320,6 @@ void profile_begin_run() { profile::begin_session(); }
 
 bool profile_flush_all() { return profile::flush_all() == 1; }
 
-bool profile_between_messages()
-{
-    const bool ok = profile::flush_all() == 1;
-    profile::message_handled(false);
-    return ok;
-}
-
 const char *profile_path(const char *fileName)
 {
     static std::string path;

@@ -16,9 +16,6 @@ namespace win32 {
 // The program's run begins: from here on its writes stay in memory until a flush, and the
 // profile's place is fixed.
 void profile_begin_run();
-// The message loop's turn: flushes everything; reads look for outside changes once after it.
-// Answers whether everything is on disk.
-bool profile_between_messages();
 // Flushes every profile with writes not yet on disk; answers whether all are on disk.
 bool profile_flush_all();
 // The full path a profile name stands for, UTF-8 ("" when there is none).

@@ -2,6 +2,7 @@
 
 #include "platform/kavsh.h"
 #include "platform/win32/loader.h"
+#include "platform/win32/run_record.h"
 #include "platform/win32/shown.h"
 #include "platform/win32/status_text.h"
 #include "platform/win32/utf.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,17 +22,29 @@ namespace {
 
 enum : UINT_PTR { TICK_TIMER = 1 };
 enum : UINT { TICK_MS = 500 };
+constexpr std::size_t RUNS_SHOWN = 100; // the newest runs, as many as the record keeps
 const COLORREF ERROR_COLOUR = RGB(0xb0, 0x00, 0x00);
+const char DASH[] = " \xE2\x80\x94 "; // " — "
+
+// What a row of the list stands for: a run of this session (its id), a run read back from the
+// record (RECORDED + its index in Window::recorded) or a chain's entry (CHAIN + its number).
+using Key = unsigned long long;
+constexpr Key RECORDED = 1ull << 32, CHAIN = 2ull << 32;
 
 struct Window {
     HWND self = nullptr, dialog = nullptr, list = nullptr, view = nullptr;
     HWND again = nullptr, copy = nullptr, close = nullptr;
     unsigned long version = ~0UL;
     bool german = true, any_live = false;
-    std::vector<DWORD> ids;      // the list's runs, newest first
-    DWORD chosen = 0;            // the run shown
+    std::vector<Key> keys;       // the list's rows, newest first
+    Key chosen = 0;              // the row chosen (0: none)
+    Key newest = 0, newestEntry = 0; // the newest run's row, and its chain's entry (0: none)
     bool followNewest = true;    // the newest is chosen, so a newer one is chosen as it arrives
     std::string shownKey;        // what the view shows now, to leave it alone while it stays
+    // The record's runs of earlier sessions, read when the window opens, oldest first; their
+    // output read when first chosen.
+    std::vector<win32::RunDetail> recorded;
+    std::vector<bool> outputRead;
 } w;
 
 std::wstring said(unsigned id) { return win32::widen(string_in_language(id, w.german)); }
@@ -44,17 +58,63 @@ const win32::RunDetail *find_run(const std::vector<win32::RunDetail> &runs, DWOR
     return nullptr;
 }
 
-// "21:05:03  conv.exe: doc.k — failed: exit code 3"
-std::wstring list_line(const win32::RunDetail &r)
+// When a run started: the time of day for this session's, with the date for earlier ones.
+std::string when(std::time_t started, bool dated)
+{
+    char text[32];
+    std::tm local{};
+    localtime_s(&local, &started);
+    std::strftime(text, sizeof text, dated ? "%Y-%m-%d %H:%M:%S  " : "%H:%M:%S  ", &local);
+    return text;
+}
+
+// "21:05:03  conv.exe: doc.k — failed: exit code 3"; a chain's step indented below its entry.
+std::wstring list_line(const win32::RunDetail &r, bool step)
 {
     win32::StatusView v;
     v.any = true;
     v.run = r.view;
-    char when[16];
-    std::tm local{};
-    localtime_s(&local, &r.started);
-    std::strftime(when, sizeof when, "%H:%M:%S  ", &local);
-    return win32::widen((when + win32::status_text(v, w.german).head).c_str());
+    return win32::widen(((step ? "      " : "") + when(r.started, r.recorded) +
+                         win32::status_text(v, w.german).head).c_str());
+}
+
+// "21:05:03  Chain: doc.k — chain doc.k stopped: step 1 …", at its first step's start.
+std::wstring chain_line(const win32::ChainView &c, std::time_t started)
+{
+    const std::size_t sep = c.title.find_last_of("\\/");
+    std::string line = when(started, false) + string_in_language(IDS_CHAIN, w.german) + ": " +
+                       (sep == std::string::npos ? c.title : c.title.substr(sep + 1));
+    if (!c.note.empty())
+        line += DASH + c.note.substr(0, c.note.find('\n'));
+    return win32::widen(line.c_str());
+}
+
+// The run a row shows in the view, from this session's runs (a chain's entry: its newest step)
+// or the record's; null when it is gone.
+const win32::RunDetail *run_of(const std::vector<win32::RunDetail> &runs, Key key)
+{
+    if (key >= CHAIN) {
+        const win32::RunDetail *newest = nullptr;
+        for (const win32::RunDetail &r : runs)
+            if (r.chain == key - CHAIN)
+                newest = &r;
+        return newest;
+    }
+    if (key >= RECORDED) {
+        const std::size_t i = static_cast<std::size_t>(key - RECORDED);
+        return i < w.recorded.size() ? &w.recorded[i] : nullptr;
+    }
+    return find_run(runs, static_cast<DWORD>(key));
+}
+
+// This session's run the record's run is (the record holds each run once it has ended).
+bool in_session(const win32::RunDetail &recorded, const std::vector<win32::RunDetail> &runs)
+{
+    for (const win32::RunDetail &r : runs)
+        if (r.started == recorded.started && r.pid == recorded.pid &&
+            r.view.program == recorded.view.program && r.view.args == recorded.view.args)
+            return true;
+    return false;
 }
 
 // Windows line breaks for the edit control.
@@ -137,32 +197,84 @@ void refresh(bool force)
     if (relabelled || force)
         relabel();
     std::vector<win32::RunDetail> runs = win32::runs_details(0);
+    std::map<DWORD, win32::ChainView> chains;
+    for (const win32::ChainView &c : win32::chains_details())
+        chains[c.id] = c;
+    // The rows, newest first: this session's runs, a chain as one entry at its newest step with
+    // its steps below it in start order, then the record's runs of earlier sessions; 100 at most.
+    std::vector<Key> keys;
+    std::vector<std::wstring> lines;
     w.any_live = false;
-    std::vector<DWORD> ids;
-    for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
-        ids.push_back(it->view.id);
+    Key newest = 0;
+    w.newestEntry = 0;
+    for (auto it = runs.rbegin(); it != runs.rend() && keys.size() < RUNS_SHOWN; ++it) {
         w.any_live = w.any_live || it->view.live;
+        const auto chain = chains.find(it->chain);
+        if (!newest) {
+            newest = it->view.id;
+            w.newestEntry = chain == chains.end() ? 0 : CHAIN + chain->first;
+        }
+        if (chain == chains.end()) {
+            keys.push_back(it->view.id);
+            lines.push_back(list_line(*it, false));
+            continue;
+        }
+        const Key entry = CHAIN + chain->first;
+        if (std::find(keys.begin(), keys.end(), entry) != keys.end())
+            continue; // listed with its newest step
+        const win32::RunDetail *first = nullptr;
+        for (const win32::RunDetail &r : runs)
+            if (r.chain == chain->first && !first)
+                first = &r;
+        keys.push_back(entry);
+        lines.push_back(chain_line(chain->second, first->started));
+        for (const win32::RunDetail &r : runs)
+            if (r.chain == chain->first) {
+                keys.push_back(r.view.id);
+                lines.push_back(list_line(r, true));
+            }
     }
-    if (w.followNewest || !find_run(runs, w.chosen))
-        w.chosen = ids.empty() ? 0 : ids.front();
+    for (std::size_t i = w.recorded.size(); i-- > 0 && keys.size() < RUNS_SHOWN;) {
+        if (in_session(w.recorded[i], runs))
+            continue;
+        if (!newest)
+            newest = RECORDED + i;
+        keys.push_back(RECORDED + i);
+        lines.push_back(list_line(w.recorded[i], false));
+    }
+    if ((w.followNewest && !(w.newestEntry && w.chosen == w.newestEntry)) ||
+        std::find(keys.begin(), keys.end(), w.chosen) == keys.end())
+        w.chosen = newest;
     SendMessageW(w.list, WM_SETREDRAW, FALSE, 0);
     SendMessageW(w.list, LB_RESETCONTENT, 0, 0);
     int chosenRow = -1;
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        SendMessageW(w.list, LB_ADDSTRING, 0,
-                     reinterpret_cast<LPARAM>(list_line(*find_run(runs, ids[i])).c_str()));
-        if (ids[i] == w.chosen)
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        SendMessageW(w.list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lines[i].c_str()));
+        if (keys[i] == w.chosen)
             chosenRow = static_cast<int>(i);
     }
     SendMessageW(w.list, LB_SETCURSEL, chosenRow, 0);
     SendMessageW(w.list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(w.list, nullptr, TRUE);
-    w.ids = ids;
-    runs = win32::runs_details(w.chosen);
-    if (const win32::RunDetail *r = find_run(runs, w.chosen))
-        show_run(*r);
-    EnableWindow(w.again, w.chosen != 0);
-    EnableWindow(w.copy, w.chosen != 0);
+    w.keys = keys;
+    w.newest = newest;
+    // The chosen run with its output: this session's from the loader, the record's from its file.
+    const win32::RunDetail *shown = run_of(runs, w.chosen);
+    if (shown && shown->recorded) {
+        const std::size_t i = static_cast<std::size_t>(w.chosen - RECORDED);
+        if (!w.outputRead[i]) {
+            win32::read_recorded_output(w.recorded[i]);
+            w.outputRead[i] = true;
+        }
+    } else if (shown) {
+        const DWORD id = shown->view.id;
+        runs = win32::runs_details(id);
+        shown = find_run(runs, id);
+    }
+    if (shown)
+        show_run(*shown);
+    EnableWindow(w.again, shown != nullptr);
+    EnableWindow(w.copy, shown != nullptr);
 }
 
 void layout()
@@ -202,7 +314,7 @@ void layout()
 void copy_command_line()
 {
     const std::vector<win32::RunDetail> runs = win32::runs_details(0);
-    const win32::RunDetail *r = find_run(runs, w.chosen);
+    const win32::RunDetail *r = run_of(runs, w.chosen);
     if (!r || !OpenClipboard(w.self))
         return;
     const std::wstring text = win32::widen(r->cmdLine.c_str());
@@ -219,7 +331,7 @@ void copy_command_line()
 void run_again()
 {
     const std::vector<win32::RunDetail> runs = win32::runs_details(0);
-    if (const win32::RunDetail *r = find_run(runs, w.chosen)) {
+    if (const win32::RunDetail *r = run_of(runs, w.chosen)) {
         const std::string cmdLine = r->cmdLine, cwd = r->cwd;
         WinExecIn(cmdLine.c_str(), SW_SHOWNORMAL, cwd.c_str());
         w.followNewest = true; // the new run is the one to watch
@@ -241,9 +353,10 @@ LRESULT CALLBACK runs_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         case win32::RUNS_LIST_ID:
             if (HIWORD(wParam) == LBN_SELCHANGE) {
                 const LRESULT row = SendMessageW(w.list, LB_GETCURSEL, 0, 0);
-                if (row >= 0 && static_cast<std::size_t>(row) < w.ids.size()) {
-                    w.chosen = w.ids[static_cast<std::size_t>(row)];
-                    w.followNewest = row == 0;
+                if (row >= 0 && static_cast<std::size_t>(row) < w.keys.size()) {
+                    w.chosen = w.keys[static_cast<std::size_t>(row)];
+                    // The newest run's row (or its chain's entry) follows the runs to come.
+                    w.followNewest = w.chosen == w.newest || (w.newestEntry && w.chosen == w.newestEntry);
                     refresh(true);
                 }
             }
@@ -308,6 +421,8 @@ void open_runs_window(HWND dlg)
     GetWindowRect(dlg, &d);
     w.dialog = dlg;
     w.german = ui_german();
+    w.recorded = recorded_runs(RUNS_SHOWN);
+    w.outputRead.assign(w.recorded.size(), false);
     w.self = CreateWindowExW(WS_EX_CONTROLPARENT, L"KavshRuns", L"",
                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                              d.left + 30, d.top + 30, d.right - d.left, d.bottom - d.top, dlg,

@@ -1,9 +1,11 @@
 // The runs window on Windows: modeless, one at a time, opened by the status line's Runs… button.
 // It lists the recent runs newest first (the newest selected as it arrives, unless another was
-// chosen meanwhile) and shows the chosen one's command line, folder, output file and everything
-// it printed in the order it arrived, standard error in red, as selectable text. Run again
-// starts its command line again from its folder, Copy command line puts it on the clipboard,
-// Close or Esc closes the window. It follows the loader and the interface language by a timer.
+// chosen meanwhile): this session's, a chain as one entry with its steps below it in start
+// order, then those of earlier sessions read back from the record (run_record.h), 100 in all. It
+// shows the chosen one's command line, folder, output file and everything it printed in the
+// order it arrived, standard error in red, as selectable text. Run again starts its command line
+// again from its folder, Copy command line puts it on the clipboard, Close or Esc closes the
+// window. It follows the loader and the interface language by a timer.
 //
 // The output view is a rich edit control: its DLL is loaded when the window first opens, never
 // at start.

@@ -7,6 +7,7 @@
 #include "platform/win32/status_strip.h"
 #include "platform/win32/status_text.h"
 #include "platform/win32/utf.h"
+#include "platform/win32/watch.h"
 #include "resource.h"
 #include "string_table.h"
 
@@ -23,7 +24,7 @@ const COLORREF ERROR_COLOUR = RGB(0xb0, 0x00, 0x00);
 struct Line {
     HWND dialog = nullptr, self = nullptr, tip = nullptr, chain = nullptr, watch = nullptr,
          runs = nullptr;
-    unsigned long version = ~0UL;
+    unsigned long version = ~0UL, watch_version = ~0UL;
     bool german = true, live = false, chain_running = false, tip_shown = false;
     std::wstring head, tail;
     bool failed = false;
@@ -108,19 +109,24 @@ void refresh()
 {
     win32::StatusView view;
     const unsigned long version = win32::status_view(view);
+    const unsigned long watch_version = win32::watch_version();
     const bool german = win32::ui_german();
-    if (version == line.version && german == line.german && !line.live)
+    if (version == line.version && watch_version == line.watch_version && german == line.german &&
+        !line.live)
         return;
     line.version = version;
+    line.watch_version = watch_version;
     line.german = german;
     line.live = view.any && view.run.live;
-    const win32::StatusText text = win32::status_text(view, german);
+    const win32::WatchView watch = win32::watch_view();
+    const win32::StatusText text = win32::status_text(view, watch, german);
     line.head = win32::widen(text.head.c_str());
     line.tail = win32::widen(text.tail.c_str());
     line.failed = text.failed;
     line.chain_running = view.chain.id && !view.chain.ended;
     SetWindowTextW(line.chain, said(line.chain_running ? IDS_CHAIN_STOP : IDS_CHAIN, german).c_str());
     SetWindowTextW(line.watch, said(IDS_WATCH, german).c_str());
+    SendMessageW(line.watch, BM_SETCHECK, watch.on ? BST_CHECKED : BST_UNCHECKED, 0);
     SetWindowTextW(line.runs, said(IDS_RUNS_BUTTON, german).c_str());
     SetWindowTextW(line.tip, win32::widen(text.tip.c_str()).c_str());
     SetWindowTextW(line.self, shown_text().c_str());
@@ -314,13 +320,15 @@ void attach_status_line(HWND dlg)
                                 instance, nullptr);
     if (!line.self)
         return;
-    // Chain and Watch are no tab stops: F5 and F6 reach them from anywhere in the dialog.
+    // Chain and Watch are no tab stops: F5 and F6 reach them from anywhere in the dialog. Watch
+    // looks pressed while watching is on (a push-like check box the line checks, never a click).
     for (HWND *button : {&line.chain, &line.watch, &line.runs}) {
         const int id = button == &line.chain   ? STATUS_CHAIN_ID
                        : button == &line.watch ? STATUS_WATCH_ID
                                                : STATUS_RUNS_ID;
         const DWORD stop = id == STATUS_RUNS_ID ? WS_TABSTOP : 0;
-        *button = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | stop, 0, 0,
+        const DWORD kind = id == STATUS_WATCH_ID ? BS_CHECKBOX | BS_PUSHLIKE : BS_PUSHBUTTON;
+        *button = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | kind | stop, 0, 0,
                                   0, 0, line.self, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                   instance, nullptr);
         SendMessageW(*button, WM_SETFONT, reinterpret_cast<WPARAM>(dialog_font()), FALSE);

@@ -98,4 +98,17 @@ StatusText status_text(const StatusView &view, bool german)
     return out;
 }
 
+StatusText status_text(const StatusView &view, const WatchView &watch, bool german)
+{
+    StatusText out = status_text(view, german);
+    if (!watch.on)
+        return out;
+    const std::string watching =
+        said(watch.waiting ? IDS_WATCH_WAITING : IDS_WATCH_EVENTS, german, base_name(watch.doc));
+    std::string &end = out.tail.empty() ? out.head : out.tail;
+    end = end.empty() ? watching : end + " \xC2\xB7 " + watching; // " · "
+    out.tip = out.tip.empty() ? watching : out.tip + "\n" + watching;
+    return out;
+}
+
 } // namespace win32

@@ -5,11 +5,15 @@
 // short settle time (looked at again after SETTLE_MS), so a save written in several pieces is
 // one save. A document that is not there (a save by rename under way, or removed) counts when
 // it is there again; a file a writer holds without sharing is looked at again at the next poll.
-// Each counted save is posted to the window as WM_DOCSAVED.
+// Each counted save is posted to the window as WM_DOCSAVED. The status line reads what is
+// watched and whether it is there (watch.h).
+#include "platform/win32/watch.h"
+
 #include "platform/win.h"
 #include "platform/kavsh.h"
 #include "platform/win32/utf.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -57,6 +61,20 @@ bool signature_of(const std::wstring &path, Signature &s)
     return ok;
 }
 
+// What watch_view answers, for the dialog's thread while the poller changes it.
+std::mutex view_lock;
+win32::WatchView view;
+std::atomic<unsigned long> view_version{0};
+
+void set_view(const win32::WatchView &now)
+{
+    std::lock_guard<std::mutex> hold(view_lock);
+    if (now.on == view.on && now.waiting == view.waiting && now.doc == view.doc)
+        return;
+    view = now;
+    view_version++;
+}
+
 // One document watched for one window; stop ends the thread at its next look.
 struct Watch {
     HWND hwnd;
@@ -77,6 +95,16 @@ struct Watch {
 void poll(std::shared_ptr<Watch> w, Signature counted, bool read)
 {
     Signature now, again;
+    const win32::WatchView shown{true, false, win32::narrow(w->path.c_str())};
+    // Whether the document is there, as the status line says it, while this watch is the one.
+    auto say_there = [&](bool there) {
+        std::lock_guard<std::mutex> hold(w->lock);
+        if (w->stop)
+            return;
+        win32::WatchView v = shown;
+        v.waiting = !there;
+        set_view(v);
+    };
     while (!read) {
         if (!w->sleep(POLL_MS))
             return;
@@ -90,6 +118,7 @@ void poll(std::shared_ptr<Watch> w, Signature counted, bool read)
         if (!signature_of(w->path, again) || !(again == now))
             continue; // still being written: the next poll looks again
         counted = now;
+        say_there(now.exists);
         if (!now.exists)
             continue; // gone: it counts when it is there again
         std::lock_guard<std::mutex> hold(w->lock);
@@ -110,21 +139,38 @@ BOOL WatchDocument(HWND hwnd, const char *doc)
         watching->wake.notify_all();
     }
     watching.reset();
-    if (!hwnd || !doc || !*doc)
+    if (!hwnd || !doc || !*doc) {
+        set_view(win32::WatchView{});
         return FALSE;
+    }
     const std::wstring name = win32::widen(doc);
     std::wstring full(32768, L'\0');
     const DWORD n = GetFullPathNameW(name.c_str(), 32768, full.data(), nullptr);
-    if (n == 0 || n >= 32768)
+    if (n == 0 || n >= 32768) {
+        set_view(win32::WatchView{});
         return FALSE;
+    }
     auto w = std::make_shared<Watch>();
     w->hwnd = hwnd;
     w->path.assign(full, 0, n);
     // Read now, so a save right after this call already counts.
     Signature first;
     const bool read = signature_of(w->path, first);
+    set_view(win32::WatchView{true, read && !first.exists, win32::narrow(w->path.c_str())});
     // Not joined: a stopped thread ends by itself, and one still polling ends with kavsh.
     std::thread(poll, w, first, read).detach();
     watching = std::move(w);
     return TRUE;
 }
+
+namespace win32 {
+
+WatchView watch_view()
+{
+    std::lock_guard<std::mutex> hold(view_lock);
+    return view;
+}
+
+unsigned long watch_version() { return view_version.load(); }
+
+} // namespace win32

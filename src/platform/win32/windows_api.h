@@ -7,7 +7,8 @@
 //   GetPrivateProfileString, WritePrivateProfileString   kavsh's profile rules (profile.cpp)
 //   WinExec                                              CreateProcessW, no console (loader.cpp)
 //   WinHelp                                              the help page in the viewer (help.cpp)
-//   GetMessage                                           flushes the profile first (dialog.cpp)
+//   GetMessage                                           the profile's flush between messages
+//                                                        (dialog.cpp, settings_flush.cpp)
 //   MakeProcInstance, CreateDialogIndirect               the program's BOOL dialog procedure
 //                                                        behind a real one (dialog.cpp)
 //   BWCCDefWindowProc                                    DefWindowProc, plus the hand-over of a

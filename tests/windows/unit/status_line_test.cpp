@@ -123,4 +123,39 @@ TEST(StatusText, TheChainsNoteStandsForItsStepsUntilAnotherRunStarts)
     EXPECT_EQ(t.head, "conv.exe: doc.k \xE2\x80\x94 failed: exit code 3");
 }
 
+TEST(StatusText, WatchingIsSaidAfterTheLineAndItsHint)
+{
+    const std::string dash = " \xE2\x80\x94 ", dot = " \xC2\xB7 ";
+    const win32::WatchView on{true, false, "C:\\docs\\doc.k"}, gone{true, true, "C:\\docs\\doc.k"};
+    const win32::StatusView ran = run_view("conv.exe", "doc.k", MAKELONG(0, RUN_END_EXITED), 2);
+    const win32::StatusView not_started = run_view("gone.exe", "doc.k", MAKELONG(2, RUN_END_NOT_STARTED), 0);
+    const struct {
+        const char *name;
+        win32::StatusView view;
+        win32::WatchView watch;
+        bool german;
+        std::string head, tail, tip_end;
+    } cases[] = {
+        {"off: the line alone", ran, win32::WatchView{}, false,
+         "conv.exe: doc.k" + dash + "finished in 2.0 s", "", "conv.exe doc.k"},
+        {"nothing run yet", win32::StatusView{}, on, false, "watching doc.k", "", "watching doc.k"},
+        {"after the run", ran, on, false,
+         "conv.exe: doc.k" + dash + "finished in 2.0 s" + dot + "watching doc.k", "", "\nwatching doc.k"},
+        {"German", ran, on, true,
+         "conv.exe: doc.k" + dash + "fertig nach 2,0 s" + dot + "beobachtet doc.k", "", "\nbeobachtet doc.k"},
+        {"the document not there", win32::StatusView{}, gone, true, "wartet auf doc.k", "", "wartet auf doc.k"},
+        {"after the hint", not_started, gone, false,
+         "gone.exe: doc.k" + dash + "could not start: file not found",
+         dash + "choose another" + dot + "waiting for doc.k", "\nwaiting for doc.k"},
+    };
+    for (const auto &c : cases) {
+        const win32::StatusText t = win32::status_text(c.view, c.watch, c.german);
+        EXPECT_EQ(t.head, c.head) << c.name;
+        EXPECT_EQ(t.tail, c.tail) << c.name;
+        EXPECT_TRUE(t.tip.size() >= c.tip_end.size() &&
+                    t.tip.compare(t.tip.size() - c.tip_end.size(), c.tip_end.size(), c.tip_end) == 0)
+            << c.name << ": " << t.tip;
+    }
+}
+
 } // namespace
