@@ -28,6 +28,7 @@
 #include "platform/loader/queue_file.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 constexpr int QUEUE_JOURNAL_VERSION = 1;
@@ -78,14 +79,14 @@ public:
     // journal is closed, and only a compact writes again.
     int append(const std::string &lines);
     // Open for appending (a compact succeeded and no append failed since).
-    bool is_open() const { return fd_ >= 0; }
+    bool is_open() const { return file_ != -1; }
     // The journal has grown past the snapshot (or past a floor, for a small queue): the next
     // change is best written as a compact.
     bool due() const;
     void close();
 
 private:
-    int fd_ = -1;
+    std::intptr_t file_ = -1; // the journal open for appending (queue_disk.h)
     std::size_t bytes_ = 0;    // the journal's length
     std::size_t snapshot_ = 0; // the snapshot's length
 };
