@@ -45,7 +45,9 @@ include(cmake/layers.cmake)
 kavsh_root(api platform/win.h platform/kavsh.h platform/utf8.h platform/win32/windows_api.h)
 kavsh_root(program core naming config launch ui)
 kavsh_root(win32 platform/win32 platform/profile/profile_doc.h platform/profile/profile_store.h
-  platform/profile/profile_files.h platform/loader/loader.h platform/loader/run_output.h)
+  platform/profile/profile_files.h platform/loader/loader.h platform/loader/run_output.h
+  platform/loader/queue.h platform/loader/queue_file.h platform/loader/queue_journal.h
+  platform/loader/queue_runs.h platform/loader/queue_disk.h platform/loader/json_text.h)
 # res/ is not under src/: resource.h (the program's names) and string_table.h (the platform's
 # texts) get roots of their own.
 foreach(header resource string_table)
@@ -75,8 +77,11 @@ file(GLOB KAVSH_WIN32_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp)
 list(REMOVE_ITEM KAVSH_WIN32_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/win32/main.cpp)
 set(KAVSH_PORTABLE_PROFILE src/platform/profile/profile_doc.cpp
   src/platform/profile/profile_store.cpp src/platform/profile/profile.cpp)
+# The queue's core is every system's too; its runs and file work are win32/queue_*.cpp.
+set(KAVSH_PORTABLE_QUEUE src/platform/loader/queue.cpp src/platform/loader/queue_file.cpp
+  src/platform/loader/queue_journal.cpp src/platform/loader/json_text.cpp)
 add_library(kavsh_win32 STATIC ${KAVSH_WIN32_SOURCES} ${KAVSH_PORTABLE_PROFILE}
-  src/platform/loader/run_output.cpp)
+  ${KAVSH_PORTABLE_QUEUE} src/platform/loader/run_output.cpp)
 target_include_directories(kavsh_win32 PUBLIC ${KAVSH_ROOT_win32})
 set_source_files_properties(src/platform/profile/profile_doc.cpp PROPERTIES
   COMPILE_OPTIONS "-include;${CMAKE_SOURCE_DIR}/src/platform/win32/gnu_string.h;-O2")

@@ -72,6 +72,21 @@ struct RunDetail {
 // hundred runs' output is too much to copy a few times a second).
 std::vector<RunDetail> runs_details(DWORD withOutput);
 
+// A run as the queue follows it.
+struct RunLook {
+    DWORD id = 0, pid = 0;
+    std::string started;       // its start as the record writes it
+    bool live = false;         // still going
+    LPARAM how = 0;            // once ended: how (WM_RUNENDED's lParam)
+    DWORD exitCode = 0;        // once it exited: the whole exit code
+};
+// The run id, false when it is no longer kept; the newest run of cmdLine after run `after`,
+// false when there is none.
+bool run_look(DWORD id, RunLook &look);
+bool run_find(DWORD after, const std::string &cmdLine, RunLook &look);
+// A number that changes whenever a run starts or ends.
+unsigned long runs_version();
+
 // Writes the record of the runs still going (at exit).
 void loader_finish();
 
