@@ -2,6 +2,7 @@
 
 #include "platform/win32/dialog_template.h"
 #include "platform/win32/profile.h"
+#include "platform/win32/queue_window.h"
 #include "platform/win32/runs_window.h"
 #include "platform/win32/shown.h"
 #include "platform/win32/status.h"
@@ -97,10 +98,16 @@ INT_PTR CALLBACK front(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 // keys go to the dialog as the status line's actions, wherever the focus is.
 bool dialog_key(MSG *msg)
 {
-    if (win32::runs_window_key(msg))
+    if (win32::runs_window_key(msg) || win32::queue_window_key(msg))
         return true;
     if (!the_dialog || !IsWindow(the_dialog))
         return false;
+    // Ctrl+J opens the queue window, wherever the focus is in the dialog.
+    if (msg->message == WM_KEYDOWN && msg->wParam == 'J' && GetKeyState(VK_CONTROL) < 0 &&
+        (msg->hwnd == the_dialog || IsChild(the_dialog, msg->hwnd))) {
+        win32::open_queue_window(the_dialog);
+        return true;
+    }
     // F5 runs the chain, Shift+F5 stops it; F6 switches watching, Shift+F6 what a save runs.
     if (msg->message == WM_KEYDOWN && (msg->wParam == VK_F5 || msg->wParam == VK_F6) &&
         (msg->hwnd == the_dialog || IsChild(the_dialog, msg->hwnd))) {
