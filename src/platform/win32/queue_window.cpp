@@ -435,15 +435,15 @@ bool queue_turn(HWND dlg, HWND notify)
     return busy;
 }
 
-void queue_line(StatusText &text, bool german)
+bool queue_line(StatusText &text, bool german)
 {
     if (end.any && !queue_running() && GetLastRun() == end.run) {
-        text.head = string_in_language(IDS_QUEUE_END, german) +
-                    queue_summary_text(end.summary, german);
-        text.tail.clear();
-        text.tip = text.head;
+        // The counts are the tail, kept whole when the line is shortened.
+        text.head = string_in_language(IDS_QUEUE_END, german);
+        text.tail = queue_summary_text(end.summary, german);
+        text.tip = text.head + text.tail;
         text.failed = end.summary.failed + end.summary.stopped + end.summary.interrupted > 0;
-        return;
+        return true;
     }
     if (queue_running()) {
         std::string frame = string_in_language(IDS_QUEUE_PROGRESS, german);
@@ -452,6 +452,7 @@ void queue_line(StatusText &text, bool german)
             frame.replace(at, 2, queue_progress_text(german));
         text.head = frame + text.head;
     }
+    return false;
 }
 
 unsigned long queue_line_version() { return queue_version() + end.count * 0x10000UL; }

@@ -38,8 +38,9 @@ bool queue_window_key(MSG *msg);
 // whether the queue is busy (an item runs or waits to be started).
 bool queue_turn(HWND dlg, HWND notify);
 // What the status line shows with the queue: "Queue 2 of 5 — " before the latest run while it
-// runs, its end's line instead until another run starts.
-void queue_line(StatusText &text, bool german);
+// runs, its end's line instead until another run starts ("Queue: " as the head, the counts as
+// the tail): true when it is the end's line.
+bool queue_line(StatusText &text, bool german);
 // A number that changes whenever queue_line may change.
 unsigned long queue_line_version();
 

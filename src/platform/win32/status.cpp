@@ -144,7 +144,7 @@ void refresh()
     line.german = german;
     line.live = view.any && view.run.live;
     win32::StatusText text = win32::status_text(view, german);
-    win32::queue_line(text, german);
+    const bool queue_end = win32::queue_line(text, german);
     line.head = win32::widen(text.head.c_str());
     line.tail = win32::widen(text.tail.c_str());
     line.failed = text.failed;
@@ -154,6 +154,11 @@ void refresh()
     SetWindowTextW(line.runs, said(IDS_RUNS_BUTTON, german).c_str());
     SetWindowTextW(line.queue, said(IDS_QUEUE_BUTTON, german).c_str());
     SetWindowTextW(line.tip, win32::widen(text.tip.c_str()).c_str());
+    // The queue's end shows its counts alone when "Queue: " and they do not fit together.
+    if (queue_end && shown_text() != line.head + line.tail) {
+        line.head = line.tail;
+        line.tail.clear();
+    }
     SetWindowTextW(line.self, shown_text().c_str());
     if (line.tip_shown)
         show_tip();
