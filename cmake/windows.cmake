@@ -177,7 +177,8 @@ if(KAVSH_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
   add_test(NAME windows.unit.platform_profile COMMAND test_platform_profile)
   set_tests_properties(windows.unit.platform_profile PROPERTIES ENVIRONMENT "${wine_env}"
     FIXTURES_REQUIRED wine-unit TIMEOUT 120)
-  # The Windows platform's own portable parts (the status line's words and elision).
+  # The Windows platform's own portable parts (the status line's words and elision) and the
+  # queue's core over Win32's files and the Windows loader.
   file(GLOB sources CONFIGURE_DEPENDS tests/windows/unit/*.cpp)
   add_executable(test_win32 ${sources} ${CMAKE_BINARY_DIR}/kavsh.rc)
   add_dependencies(test_win32 kavsh_rc)

@@ -10,7 +10,11 @@
 // in the error colour, in English and after a switch in German, with the whole text and the
 // command line in the line's tooltip; its output file holds both streams in order; F5's chain
 // that fails shows the chain's note; a converter that cannot start, on a long name, shows the
-// line shortened in the middle with the hint after it whole.
+// line shortened in the middle with the hint after it whole. The queue: a second start with two
+// names adds two items that run one after the other from the queue window's Start, a name whose
+// destination a waiting item has is refused with its reason, a failing item shows in the end's
+// line of the status line; Retry failed, Remove, Delete and Esc in the window; kavsh killed while
+// an item runs leaves it interrupted at the next start, which runs nothing by itself.
 //
 // Then it replays the headless scenarios ui_cmdline, ui_radio, ui_second and ui_forget_order, read
 // from their files in SCENARIOS: their script against the real dialog, each "show" against the
@@ -24,7 +28,8 @@
 // --fit starts kavsh at each DPI in turn (HKCU\Control Panel\Desktop LogPixels, read by each
 // program as it starts) and checks, in both interface languages, that every control's text fits
 // its rectangle, measured with the dialog's font at that DPI, as kavsh's controls place it, and
-// that every control, the status line and its buttons included, lies inside the dialog.
+// that every control, the status line and its buttons included, lies inside the dialog; the
+// same for the queue window (a queue of one item written for it, so Queue… shows).
 // <windows.h> as kavsh sees it, with kavsh's own messages (WM_STATUSACTION and its actions).
 #include "platform/win.h"
 

@@ -22,7 +22,7 @@
 // then an empty journal of that generation (the same replace), both under queue.lock: a kill
 // between the two leaves a new snapshot and an old journal, which is then not applied. The
 // journal is mode 0600, the user's, opened without following links, and appended to with one
-// write and an fdatasync per flush.
+// write and an fdatasync (on Windows FlushFileBuffers) per flush (queue_disk.h).
 #pragma once
 
 #include "platform/loader/queue_file.h"

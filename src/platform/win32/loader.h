@@ -10,6 +10,8 @@
 // for a run still going. Answers 33 when started, else 2 file not found (also an empty command
 // line), 3 path not found, 11 not a program or not allowed to run, 0 out of memory.
 //
+// The queue follows its runs through run_look and run_find (win32/queue_runs.cpp).
+//
 // The run's end and stop (kavsh.h): each started program runs in a job object of its own and
 // has a thread that waits for it and posts WM_RUNENDED to the window NotifyRunEnd named; the
 // newest 100 ended runs are kept for NotifyRunEnd. StopRun ends the job at once (Windows has no
