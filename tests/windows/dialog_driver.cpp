@@ -948,7 +948,7 @@ void queue(const std::string &exe, const std::string &profile)
     const std::string ran = read_all(log);
 
     Kavsh k3;
-    expect(start(k3, exe, ""), "kavsh starts again after the kill");
+    expect(start(k3, exe, "", folder.c_str()), "kavsh starts again after the kill");
     if (!k3.dialog)
         return;
     // The queue window from the status line's Queue… button.
@@ -962,6 +962,25 @@ void queue(const std::string &exe, const std::string &profile)
            q ? rows_text(q) : "");
     Sleep(1500);
     expect(read_all(log) == ran, "nothing runs again by itself after the kill", read_all(log));
+
+    // Two files chosen at once in the source picker are two more items.
+    PostMessageA(GetDlgItem(k3.dialog, IDC_SOURCE_PICK), BM_CLICK, 0, 0);
+    Box pick{k3.pi.dwProcessId, k3.dialog, nullptr};
+    for (int i = 0; i < 100 && !pick.box; ++i) {
+        EnumWindows(find_box, reinterpret_cast<LPARAM>(&pick));
+        if (!pick.box || pick.box == q)
+            pick.box = nullptr, Sleep(50);
+    }
+    expect(pick.box != nullptr, "the source picker opens");
+    if (pick.box) {
+        SetDlgItemTextA(pick.box, 0x47c, "\"a.k\" \"b.k\""); // the file name's field
+        PostMessageA(pick.box, WM_COMMAND, IDOK, 0);
+        for (int i = 0; i < 100 && rows_of(q) < 5; ++i)
+            Sleep(50);
+        expect(rows_of(q) == 5 && row_of(q, 3).rfind("a.k\tASCII\ta.txt\twaiting", 0) == 0 &&
+                   row_of(q, 4).rfind("b.k\tASCII\tb.txt\twaiting", 0) == 0,
+               "the picker's two files are two waiting items", rows_text(q));
+    }
     click(k3.dialog, IDC_EXIT);
     expect(wait_end(k3, 10000) == 0, "Exit ends kavsh with 0 after the kill");
     SetEnvironmentVariableA("KAVSH_STEP_LOG", nullptr);
