@@ -5,6 +5,8 @@
 #include "platform/loader/loader.h"
 #include "platform/win32/loader.h"
 #include "platform/win32/utf.h"
+#include "resource.h"
+#include "string_table.h"
 
 namespace {
 
@@ -72,18 +74,14 @@ std::string queue_file_title(const std::string &path)
 std::string queue_failure_text(int exitCode, int, UINT code, bool german)
 {
     char text[256];
-    // A code beyond a word (a crash's status) is told whole, in hexadecimal as Windows names it.
-    if (!code && static_cast<unsigned>(exitCode) > 0xFFFF) {
-        GetRunEndText(MAKELONG(0, RUN_END_EXITED), german, text, sizeof text);
-        std::string said = text;
-        said.resize(said.size() - 1); // the "0"
-        char hex[16];
-        wsprintfA(hex, "0x%08lX", static_cast<unsigned long>(exitCode));
-        return said + hex;
+    if (code) {
+        GetRunEndText(MAKELONG(code, RUN_END_NOT_STARTED), german, text, sizeof text);
+        return text;
     }
-    GetRunEndText(code ? MAKELONG(code, RUN_END_NOT_STARTED) : MAKELONG(exitCode, RUN_END_EXITED),
-                  german, text, sizeof text);
-    return text;
+    // A code beyond a word (a crash's status) is told whole, in hexadecimal as Windows names it.
+    const unsigned long whole = static_cast<unsigned long>(static_cast<unsigned>(exitCode));
+    wsprintfA(text, whole > 0xFFFF ? "0x%08lX" : "%lu", whole);
+    return string_in_language(IDS_REASON_EXIT_CODE, german) + std::string(text);
 }
 
 std::string queue_folder() { return win32::narrow(win32::kavsh_folder(L"LOCALAPPDATA").c_str()); }

@@ -1,6 +1,7 @@
 #include "platform/win32/queue_window.h"
 
 #include "platform/loader/queue.h"
+#include "platform/loader/queue_runs.h"
 #include "platform/win32/runs_window.h"
 #include "platform/win32/shown.h"
 #include "platform/win32/status.h"
@@ -55,12 +56,6 @@ const QueueItem *item_of(unsigned long id)
         if (it.id == id)
             return &it;
     return nullptr;
-}
-
-std::string title_of(const std::string &path)
-{
-    const std::size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 void relabel()
@@ -123,7 +118,7 @@ void refresh(bool force)
     SendMessageW(w.list, LB_RESETCONTENT, 0, 0);
     int chosenRow = -1;
     for (const QueueItem &it : queue_items()) {
-        const std::string row = title_of(it.source) + "\t" + it.format + "\t" + title_of(it.dest) +
+        const std::string row = queue_file_title(it.source) + "\t" + it.format + "\t" + queue_file_title(it.dest) +
                                 "\t" + queue_state_text(it, german);
         SendMessageW(w.list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(win32::widen(row.c_str()).c_str()));
         if (it.id == w.chosen)

@@ -3,6 +3,7 @@
 // loader in list order, failing with their exit code and stopped at once by their job.
 #include "platform/loader/queue.h"
 #include "platform/loader/queue_file.h"
+#include "platform/loader/queue_runs.h"
 #include "platform/win.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +151,25 @@ TEST_F(QueueOnWindows, StopEndsTheRunningItemAtOnceAndTheRestWaits)
     EXPECT_EQ(queue_items()[1].state, QueueState::Done);
     EXPECT_EQ(summary.stopped, 1);
     EXPECT_EQ(summary.done, 1);
+}
+
+TEST(QueueFailureText, ExitCodesAndFailedStartsAsWindowsHasThem)
+{
+    const struct {
+        int exitCode;
+        UINT code;
+        bool german;
+        const char *said;
+    } cases[] = {
+        {3, 0, false, "exit code 3"},
+        {65535, 0, true, "Exit-Code 65535"},
+        // A crash's status is beyond a word: told whole, as Windows names it.
+        {static_cast<int>(0xC0000005u), 0, false, "exit code 0xC0000005"},
+        {0, 2, false, "file not found"},
+        {0, 2, true, "Datei nicht gefunden"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(queue_failure_text(c.exitCode, 0, c.code, c.german), c.said) << c.said;
 }
 
 } // namespace
