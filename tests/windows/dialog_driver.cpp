@@ -867,6 +867,8 @@ void queue(const std::string &exe, const std::string &profile)
     if (!k.dialog)
         return;
     HWND d = k.dialog;
+    expect((GetWindowLongPtrA(d, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0,
+           "the dialog takes dropped files");
     Kavsh second;
     launch(second, exe, quoted("a") + " " + quoted("b"));
     expect(wait_end(second, 10000) == 0, "a second start with two names ends with 0");

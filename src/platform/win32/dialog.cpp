@@ -1,6 +1,7 @@
 #include "platform/win32/dialog.h"
 
 #include "platform/win32/dialog_template.h"
+#include "platform/win32/drop.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/queue_window.h"
 #include "platform/win32/runs_window.h"
@@ -71,7 +72,16 @@ INT_PTR CALLBACK front(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             arrange_children(hwnd);
         win32::show_placeholders(hwnd);
         win32::attach_status_line(hwnd);
+        DragAcceptFiles(hwnd, TRUE);
         lParam = 0;
+    }
+    // Files dropped onto the dialog reach the program as a start's names do.
+    if (msg == WM_DROPFILES) {
+        const std::string text = win32::dropped_documents(reinterpret_cast<HDROP>(wParam));
+        DragFinish(reinterpret_cast<HDROP>(wParam));
+        if (!text.empty())
+            SendMessageA(hwnd, WM_OPENDOCUMENT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        return TRUE;
     }
     // The program reads WM_COMMAND as win.h gives it: the control's ID alone in wParam, the
     // notification code in HIWORD(lParam); Win32 puts the code in HIWORD(wParam).

@@ -1,13 +1,17 @@
-// The queue's core on Windows: kept in queue.json and its journal through Win32's files, read
+// The queue's core on Windows (and a drop of several files, the way into it): kept in queue.json and its journal through Win32's files, read
 // back whole after a restart, a file it cannot read kept aside, and items run by the Windows
 // loader in list order, failing with their exit code and stopped at once by their job.
 #include "platform/loader/queue.h"
 #include "platform/loader/queue_file.h"
 #include "platform/loader/queue_runs.h"
 #include "platform/win.h"
+#include "platform/win32/drop.h"
 
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
+#include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -170,6 +174,45 @@ TEST(QueueFailureText, ExitCodesAndFailedStartsAsWindowsHasThem)
     };
     for (const auto &c : cases)
         EXPECT_EQ(queue_failure_text(c.exitCode, 0, c.code, c.german), c.said) << c.said;
+}
+
+} // namespace
+
+namespace {
+
+// A drop of names as Explorer makes it: DROPFILES, then the wide names, each ended by a NUL,
+// and one NUL more.
+HDROP drop_of(std::initializer_list<const wchar_t *> names)
+{
+    std::wstring all;
+    for (const wchar_t *n : names)
+        all += std::wstring(n) + L'\0';
+    all += names.size() ? std::wstring(1, L'\0') : std::wstring(2, L'\0');
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + all.size() * sizeof(wchar_t));
+    auto *files = static_cast<DROPFILES *>(GlobalLock(memory));
+    files->pFiles = sizeof(DROPFILES);
+    files->fWide = TRUE;
+    std::memcpy(reinterpret_cast<char *>(files) + sizeof(DROPFILES), all.data(),
+                all.size() * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+TEST(DroppedDocuments, OneNameAsItIsSeveralAsADocumentList)
+{
+    const struct {
+        std::initializer_list<const wchar_t *> names;
+        const char *text;
+    } cases[] = {
+        {{L"C:\\docs\\a.k"}, "C:\\docs\\a.k"},
+        {{L"C:\\docs\\a.k", L"C:\\docs\\\u00fcber.k"}, "\nC:\\docs\\a.k\nC:\\docs\\\xC3\xBC" "ber.k\n"},
+        {{}, ""},
+    };
+    for (const auto &c : cases) {
+        HDROP drop = drop_of(c.names);
+        EXPECT_EQ(win32::dropped_documents(drop), c.text);
+        GlobalFree(drop);
+    }
 }
 
 } // namespace
