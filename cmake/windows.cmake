@@ -131,7 +131,9 @@ if(KAVSH_TESTS)
       "kavsh_win32 platform/win32/profile.h found" "kavsh_win32 core/state.h missing"
       "kavsh_win32 platform/profile/profile_files.h found"
       "kavsh_win32 platform/profile/profile_disk.h missing"
-      "kavsh_win32 platform/os/safe_file.h missing")
+      "kavsh_win32 platform/os/safe_file.h missing"
+      "kavsh_win32 platform/loader/queue.h found" "kavsh_win32 platform/loader/queue_disk.h found"
+      "kavsh_win32 platform/loader/runs.h missing" "kavsh_program platform/loader/queue.h missing")
     string(REPLACE " " ";" rule "${rule}")
     kavsh_layer_check(${rule})
   endforeach()
