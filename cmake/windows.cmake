@@ -46,7 +46,9 @@ kavsh_root(api platform/win.h platform/kavsh.h platform/utf8.h platform/win32/wi
 kavsh_root(program core naming config launch ui)
 kavsh_root(win32 platform/win32 platform/profile/profile_doc.h platform/profile/profile_store.h
   platform/profile/profile_files.h platform/loader/loader.h platform/loader/run_output.h
-  platform/entry/flush_policy.h platform/loader/record_line.h)
+  platform/entry/flush_policy.h platform/loader/record_line.h
+  platform/loader/queue.h platform/loader/queue_file.h platform/loader/queue_journal.h
+  platform/loader/queue_runs.h platform/loader/queue_disk.h platform/loader/json_text.h)
 # res/ is not under src/: resource.h (the program's names) and string_table.h (the platform's
 # texts) get roots of their own.
 foreach(header resource string_table)
@@ -76,8 +78,12 @@ file(GLOB KAVSH_WIN32_SOURCES CONFIGURE_DEPENDS src/platform/win32/*.cpp)
 list(REMOVE_ITEM KAVSH_WIN32_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/win32/main.cpp)
 set(KAVSH_PORTABLE_PROFILE src/platform/profile/profile_doc.cpp
   src/platform/profile/profile_store.cpp src/platform/profile/profile.cpp)
+# The queue's core is every system's too; its runs and file work are win32/queue_*.cpp.
+set(KAVSH_PORTABLE_QUEUE src/platform/loader/queue.cpp src/platform/loader/queue_file.cpp
+  src/platform/loader/queue_journal.cpp src/platform/loader/json_text.cpp)
 add_library(kavsh_win32 STATIC ${KAVSH_WIN32_SOURCES} ${KAVSH_PORTABLE_PROFILE}
-  src/platform/loader/run_output.cpp src/platform/entry/flush_policy.cpp src/platform/loader/record_line.cpp)
+  ${KAVSH_PORTABLE_QUEUE} src/platform/loader/run_output.cpp src/platform/entry/flush_policy.cpp
+  src/platform/loader/record_line.cpp)
 target_include_directories(kavsh_win32 PUBLIC ${KAVSH_ROOT_win32})
 set_source_files_properties(src/platform/profile/profile_doc.cpp PROPERTIES
   COMPILE_OPTIONS "-include;${CMAKE_SOURCE_DIR}/src/platform/win32/gnu_string.h;-O2")
@@ -127,7 +133,9 @@ if(KAVSH_TESTS)
       "kavsh_win32 platform/win32/profile.h found" "kavsh_win32 core/state.h missing"
       "kavsh_win32 platform/profile/profile_files.h found"
       "kavsh_win32 platform/profile/profile_disk.h missing"
-      "kavsh_win32 platform/os/safe_file.h missing")
+      "kavsh_win32 platform/os/safe_file.h missing"
+      "kavsh_win32 platform/loader/queue.h found" "kavsh_win32 platform/loader/queue_disk.h found"
+      "kavsh_win32 platform/loader/runs.h missing" "kavsh_program platform/loader/queue.h missing")
     string(REPLACE " " ";" rule "${rule}")
     kavsh_layer_check(${rule})
   endforeach()
@@ -173,7 +181,8 @@ if(KAVSH_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
   add_test(NAME windows.unit.platform_profile COMMAND test_platform_profile)
   set_tests_properties(windows.unit.platform_profile PROPERTIES ENVIRONMENT "${wine_env}"
     FIXTURES_REQUIRED wine-unit TIMEOUT 120)
-  # The Windows platform's own portable parts (the status line's words and elision).
+  # The Windows platform's own portable parts (the status line's words and elision) and the
+  # queue's core over Win32's files and the Windows loader.
   file(GLOB sources CONFIGURE_DEPENDS tests/windows/unit/*.cpp)
   add_executable(test_win32 ${sources} ${CMAKE_BINARY_DIR}/kavsh.rc)
   add_dependencies(test_win32 kavsh_rc)

@@ -180,11 +180,11 @@ int queue_documents(HWND hDlg, const char *text, unsigned long formats)
         if (n > 0 && n < sizeof given) {
             std::memcpy(given, p, n);
             given[n] = '\0';
-            if (given[0] != '/' && cwd[0])
-                text_format(name, sizeof name, "%s/%s", std::strcmp(cwd, "/") ? cwd : "", given);
-            else
-                text_copy(name, given);
-            for (int i = 0; i < FORMAT_COUNT; ++i) {
+            // Made absolute in its plain form, as every name the program keeps.
+            const int whole = full_name(given, cwd[0] ? cwd : nullptr, name, sizeof name);
+            if (!whole)
+                note_refusal_text(refusals, given, IDS_QUEUE_NAME_TOO_LONG);
+            for (int i = 0; whole && i < FORMAT_COUNT; ++i) {
                 if (formats == 0 && i > 0)
                     break;
                 if (formats != 0 && !(formats & (1ul << i)))

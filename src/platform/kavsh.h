@@ -88,7 +88,7 @@ enum { QUEUE_ADDED, QUEUE_DEST_TAKEN, QUEUE_FULL, QUEUE_UNAVAILABLE };
 // Adds a converter run to the queue: source, the format's name, destination, command line and the
 // folder it starts in (null: kavsh's current folder) as they are now. QUEUE_DEST_TAKEN when a
 // waiting or running item writes the same destination; QUEUE_FULL past QUEUE_CAPACITY items;
-// QUEUE_UNAVAILABLE where the platform has no queue yet (Windows).
+// QUEUE_UNAVAILABLE where the platform has no queue (every platform has one now).
 int QueueAdd(const char *source, const char *format, const char *dest, const char *cmdLine,
              const char *folder);
 enum { QUEUE_CAPACITY = 10000 };

@@ -14,6 +14,11 @@
 // profile at most once a second and the field's loss of the focus flushes it; the runs window
 // lists a chain as one entry with its steps and, in a later session, the record's newest runs
 // with their output; Watch is pressed and the line says what is watched while watching is on.
+// The queue: a second start with two names adds two items that run one after the other from the
+// queue window's Start, a name whose destination a waiting item has is refused with its reason,
+// a failing item shows in the end's line of the status line; Retry failed, Remove, Delete and Esc
+// in the window; kavsh killed while an item runs leaves it interrupted at the next start, which
+// runs nothing by itself.
 //
 // Then it replays the headless scenarios ui_cmdline, ui_radio, ui_second and ui_forget_order, read
 // from their files in SCENARIOS: their script against the real dialog, each "show" against the
@@ -27,7 +32,8 @@
 // --fit starts kavsh at each DPI in turn (HKCU\Control Panel\Desktop LogPixels, read by each
 // program as it starts) and checks, in both interface languages, that every control's text fits
 // its rectangle, measured with the dialog's font at that DPI, as kavsh's controls place it, and
-// that every control, the status line and its buttons included, lies inside the dialog.
+// that every control, the status line and its buttons included, lies inside the dialog; the
+// same for the queue window (a queue of one item written for it, so Queue… shows).
 // <windows.h> as kavsh sees it, with kavsh's own messages (WM_STATUSACTION and its actions).
 #include "platform/win.h"
 
@@ -41,6 +47,7 @@
 
 // The control IDs; the program's IDC_HELP is not the cursor of <windows.h>.
 #undef IDC_HELP
+#include "platform/win32/queue_window.h"
 #include "platform/win32/runs_window.h"
 #include "platform/win32/status.h"
 #include "resource.h"
@@ -239,7 +246,8 @@ int controls_of(HWND dlg, HWND *out, int capacity)
     return n;
 }
 
-void check_fit(HWND dlg, const Resources &res, int dpi, bool german)
+// dialog: kavsh's dialog, with its status line; else another window of kavsh's.
+void check_fit(HWND dlg, const Resources &res, int dpi, bool german, bool dialog = true)
 {
     RECT client;
     GetClientRect(dlg, &client);
@@ -260,7 +268,7 @@ void check_fit(HWND dlg, const Resources &res, int dpi, bool german)
                    r.right > r.left && r.bottom > r.top,
                what, got);
     }
-    expect(status_line, "the dialog has its status line");
+    expect(status_line || !dialog, "the dialog has its status line");
     HDC dc = CreateCompatibleDC(nullptr);
     HFONT font = CreateFontW(-MulDiv(res.pointSize, dpi, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0,
                              DEFAULT_CHARSET, 0, 0, 0, 0, res.face.c_str());
@@ -288,6 +296,9 @@ void check_fit(HWND dlg, const Resources &res, int dpi, bool german)
             room_h = h - 2;
         } else if (lstrcmpiA(cls, "Edit") == 0) {
             text = L"Ag"; // a field scrolls its text; a line of it must fit its height
+            room_w = w, room_h = h;
+        } else if (lstrcmpiA(cls, "ListBox") == 0 || lstrcmpiA(cls, "ComboBox") == 0) {
+            text = L"Ag"; // a row must fit
             room_w = w, room_h = h;
         }
         if (text.empty())
@@ -350,10 +361,24 @@ bool set_dpi(int dpi)
                            &value, sizeof value) == ERROR_SUCCESS;
 }
 
+void write_file(const std::string &path, const std::string &bytes);
+HWND window_of(const Kavsh &k, const char *cls, int ms);
+
 int fit(const std::string &exe, int count, char **dpis, const std::string &profile)
 {
     const Resources res(exe);
     expect(res.module && !res.face.empty(), "kavsh.exe's dialog names its font");
+    // A queue of one item: the status line shows its Queue… button.
+    char local[MAX_PATH];
+    GetEnvironmentVariableA("LOCALAPPDATA", local, MAX_PATH);
+    const std::string store = std::string(local) + "\\kavsh\\";
+    CreateDirectoryA(store.c_str(), nullptr);
+    DeleteFileA((store + "queue.journal").c_str());
+    write_file(store + "queue.json",
+               "{\"kavsh-queue\":1,\"parallel\":1,\"next\":2,\"generation\":1,\"items\":[{\"id\":1,"
+               "\"source\":\"C:\\\\docs\\\\a.k\",\"format\":\"ASCII\",\"dest\":\"C:\\\\docs\\\\a.txt\","
+               "\"command\":\"conv.exe C:\\\\docs\\\\a.k\",\"folder\":\"C:\\\\docs\",\"state\":"
+               "\"waiting\",\"exit\":null,\"signal\":null,\"code\":null,\"pid\":null}]}");
     int last_width = 0;
     for (int i = 0; i < count; ++i) {
         const int dpi = std::atoi(dpis[i]);
@@ -372,9 +397,23 @@ int fit(const std::string &exe, int count, char **dpis, const std::string &profi
         last_width = r.right;
         std::printf("%d dpi: dialog %ld x %ld\n", dpi, r.right, r.bottom);
         check_fit(k.dialog, res, dpi, false);
+        PostMessageA(GetDlgItem(GetDlgItem(k.dialog, win32::STATUS_LINE_ID), win32::STATUS_QUEUE_ID),
+                     BM_CLICK, 0, 0);
+        HWND q = window_of(k, win32::QUEUE_WINDOW_CLASS, 3000);
+        expect(q != nullptr, "Queue… opens the queue window");
+        if (q)
+            check_fit(q, res, dpi, false, false);
         expect(choose_language(k, true), "Language asks, and Yes chooses German");
         expect(text(k.dialog, IDC_EXIT) == "Ende", "the German texts", text(k.dialog, IDC_EXIT));
         check_fit(k.dialog, res, dpi, true);
+        Sleep(700); // the queue window follows the language within its tick
+        if (q) {
+            expect(narrow(wide_text(GetDlgItem(q, win32::QUEUE_START_ID))) == "&Start" &&
+                       narrow(wide_text(GetDlgItem(q, win32::QUEUE_STOP_ID))) == "Ab&brechen",
+                   "the queue window in German",
+                   narrow(wide_text(GetDlgItem(q, win32::QUEUE_STOP_ID))));
+            check_fit(q, res, dpi, true, false);
+        }
         click(k.dialog, IDC_EXIT);
         expect(wait_end(k, 10000) == 0, "Exit ends kavsh with 0");
     }
@@ -830,31 +869,40 @@ std::string last_output_file()
     return path;
 }
 
-BOOL CALLBACK find_runs(HWND hwnd, LPARAM param)
+struct Found {
+    DWORD pid;
+    const char *cls;
+    HWND found;
+};
+
+BOOL CALLBACK find_class(HWND hwnd, LPARAM param)
 {
-    auto *t = reinterpret_cast<Tip *>(param);
+    auto *f = reinterpret_cast<Found *>(param);
     DWORD pid = 0;
     GetWindowThreadProcessId(hwnd, &pid);
     char cls[32];
-    if (pid == t->pid && IsWindowVisible(hwnd) && GetClassNameA(hwnd, cls, sizeof cls) &&
-        std::strcmp(cls, win32::RUNS_WINDOW_CLASS) == 0) {
-        t->found = hwnd;
+    if (pid == f->pid && IsWindowVisible(hwnd) && GetClassNameA(hwnd, cls, sizeof cls) &&
+        std::strcmp(cls, f->cls) == 0) {
+        f->found = hwnd;
         return FALSE;
     }
     return TRUE;
 }
 
-// kavsh's runs window, waited for up to ms while it is to come (0 when not open).
-HWND runs_window_of(const Kavsh &k, int ms)
+// kavsh's top-level window of class cls, waited for up to ms while it is to come (0 when not
+// open).
+HWND window_of(const Kavsh &k, const char *cls, int ms)
 {
-    Tip t{k.pi.dwProcessId, nullptr};
+    Found f{k.pi.dwProcessId, cls, nullptr};
     for (int waited = 0;; waited += 50) {
-        EnumWindows(find_runs, reinterpret_cast<LPARAM>(&t));
-        if (t.found || waited >= ms)
-            return t.found;
+        EnumWindows(find_class, reinterpret_cast<LPARAM>(&f));
+        if (f.found || waited >= ms)
+            return f.found;
         Sleep(50);
     }
 }
+
+HWND runs_window_of(const Kavsh &k, int ms) { return window_of(k, win32::RUNS_WINDOW_CLASS, ms); }
 
 std::string list_row(HWND list, int row)
 {
@@ -1039,6 +1087,203 @@ void status_line(const std::string &exe, const std::string &profile)
     check_fit(m.dialog, Resources(exe), 96, false);
     click(m.dialog, IDC_EXIT);
     expect(wait_end(m, 10000) == 0, "Exit ends kavsh with 0 after the failed start");
+}
+
+// The queue window's list, its row count and a row's text.
+int rows_of(HWND q) { return static_cast<int>(SendDlgItemMessageW(q, win32::QUEUE_LIST_ID, LB_GETCOUNT, 0, 0)); }
+std::string row_of(HWND q, int row) { return list_row(GetDlgItem(q, win32::QUEUE_LIST_ID), row); }
+
+// Chooses row in the queue window's list, as a click on it does.
+void choose_row(HWND q, int row)
+{
+    HWND list = GetDlgItem(q, win32::QUEUE_LIST_ID);
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    SendMessageW(q, WM_COMMAND, MAKEWPARAM(win32::QUEUE_LIST_ID, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+}
+
+// Waits up to ms for the queue window's row to hold part; answers what it holds.
+std::string wait_row(HWND q, int row, const std::string &part, int ms)
+{
+    std::string got;
+    for (int waited = 0;; waited += 50) {
+        got = row_of(q, row);
+        if (got.find(part) != std::string::npos || waited >= ms)
+            return got;
+        Sleep(50);
+    }
+}
+
+// The rows of the queue window, one line each.
+std::string rows_text(HWND q)
+{
+    std::string all;
+    for (int i = 0; i < rows_of(q); ++i)
+        all += row_of(q, i) + "\n";
+    return all;
+}
+
+ULONGLONG written_at(const std::string &path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+           data.ftLastWriteTime.dwLowDateTime;
+}
+
+// The queue: a second start with two names adds two items, a duplicate destination is refused
+// with its reason, Start runs the items one after another in list order, a failing item ends
+// "1 failed" in the status line's end, Retry failed and Remove; then kavsh killed while an item
+// runs: the next start shows that item interrupted and runs nothing by itself.
+void queue(const std::string &exe, const std::string &profile)
+{
+    char me[MAX_PATH], temp[MAX_PATH], local[MAX_PATH];
+    GetModuleFileNameA(nullptr, me, MAX_PATH);
+    std::string step = me;
+    step = step.substr(0, step.find_last_of('\\') + 1) + "kavsh-test-step.exe";
+    GetTempPathA(MAX_PATH, temp);
+    GetEnvironmentVariableA("LOCALAPPDATA", local, MAX_PATH);
+    const std::string store = std::string(local) + "\\kavsh\\";
+    DeleteFileA((store + "queue.json").c_str());
+    DeleteFileA((store + "queue.journal").c_str());
+    const std::string folder = std::string(temp) + "kavsh-queue\\", log = folder + "steps.log";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    expect(CopyFileA(step.c_str(), (folder + "conv.exe").c_str(), FALSE), "the queue's converter is there");
+    for (const char *name : {"a", "b", "bad", "slow", "c"}) {
+        write_file(folder + name + ".k", "text\n");
+        DeleteFileA((folder + name + ".txt").c_str());
+    }
+    DeleteFileA(log.c_str());
+    write_file(profile, "[KAV]\r\nApp=" + folder + "conv.exe\r\n");
+    SetEnvironmentVariableA("KAVSH_STEP_LOG", log.c_str());
+    SetEnvironmentVariableA("KAVSH_STEP_EXIT", nullptr);
+    const auto quoted = [&folder](const char *name) { return "\"" + folder + name + ".k\""; };
+
+    Kavsh k;
+    expect(start(k, exe, ""), "kavsh shows its dialog for the queue");
+    if (!k.dialog)
+        return;
+    HWND d = k.dialog;
+    expect((GetWindowLongPtrA(d, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0,
+           "the dialog takes dropped files");
+    Kavsh second;
+    launch(second, exe, quoted("a") + " " + quoted("b"));
+    expect(wait_end(second, 10000) == 0, "a second start with two names ends with 0");
+    HWND q = window_of(k, win32::QUEUE_WINDOW_CLASS, 3000);
+    expect(q != nullptr, "added items open the queue window");
+    if (!q)
+        return;
+    expect(rows_of(q) == 2 && row_of(q, 0).rfind("a.k\tASCII\ta.txt\twaiting", 0) == 0 &&
+               row_of(q, 1).rfind("b.k\tASCII\tb.txt\twaiting", 0) == 0,
+           "the second start's two names are two waiting items, in order", rows_text(q));
+    expect(read_all(log).empty(), "nothing runs before Start", read_all(log));
+
+    // a.k again, with bad.k: a.txt is a waiting item's destination, so a.k is refused and said.
+    Kavsh third;
+    launch(third, exe, quoted("a") + " " + quoted("bad"));
+    Box b{k.pi.dwProcessId, d, nullptr};
+    for (int i = 0; i < 100 && !b.box; ++i) {
+        EnumWindows(find_box, reinterpret_cast<LPARAM>(&b));
+        if (!b.box || b.box == q)
+            b.box = nullptr, Sleep(50);
+    }
+    const std::string said = b.box ? text(b.box, 0xFFFF) : std::string();
+    expect(said.find("Not added to the queue:") != std::string::npos &&
+               said.find("a.k: " + folder + "a.txt is already the destination") != std::string::npos &&
+               said.find("bad.k") == std::string::npos,
+           "a duplicate destination is refused with its reason", said);
+    if (b.box)
+        PostMessageA(b.box, WM_COMMAND, IDOK, 0);
+    expect(wait_end(third, 10000) == 0, "the refusing start ends with 0");
+    Sleep(300);
+    expect(rows_of(q) == 3 && row_of(q, 2).rfind("bad.k", 0) == 0, "the other name was added",
+           rows_text(q));
+
+    // Start: one after another in list order; the failing item fails; the end in the line.
+    PostMessageA(GetDlgItem(q, win32::QUEUE_START_ID), BM_CLICK, 0, 0);
+    std::string got = wait_status(d, "Queue: ", 20000);
+    expect(got == "Queue: 2 done, 1 failed", "the queue's end in the status line", got);
+    expect(row_of(q, 0).find("\tdone") != std::string::npos &&
+               row_of(q, 1).find("\tdone") != std::string::npos &&
+               row_of(q, 2).find("\tfailed: exit code 4") != std::string::npos,
+           "each item's state", rows_text(q));
+    const ULONGLONG a = written_at(folder + "a.txt"), bt = written_at(folder + "b.txt");
+    expect(a && bt >= a + 2000000, "b.k ran after a.k had ended (its file 0.2 s later at least)",
+           std::to_string(a) + " " + std::to_string(bt));
+    expect(GetWindowTextLengthW(GetDlgItem(q, win32::QUEUE_PROGRESS_ID)) > 0 &&
+               narrow(wide_text(GetDlgItem(q, win32::QUEUE_PROGRESS_ID))) == "3 of 3",
+           "the progress", narrow(wide_text(GetDlgItem(q, win32::QUEUE_PROGRESS_ID))));
+
+    // Retry failed makes bad.k wait again; Remove takes it and a.k off the list.
+    SendMessageA(GetDlgItem(q, win32::QUEUE_RETRY_FAILED_ID), BM_CLICK, 0, 0);
+    expect(row_of(q, 2).find("\twaiting") != std::string::npos, "Retry failed: it waits again",
+           row_of(q, 2));
+    choose_row(q, 2);
+    SendMessageA(GetDlgItem(q, win32::QUEUE_REMOVE_ID), BM_CLICK, 0, 0);
+    choose_row(q, 0);
+    PostMessageA(GetDlgItem(q, win32::QUEUE_LIST_ID), WM_KEYDOWN, VK_DELETE, 0);
+    Sleep(300);
+    expect(rows_of(q) == 1 && row_of(q, 0).rfind("b.k", 0) == 0,
+           "Remove and Delete take items off the list", rows_text(q));
+    PostMessageA(GetDlgItem(q, win32::QUEUE_LIST_ID), WM_KEYDOWN, VK_ESCAPE, 0);
+    Sleep(300);
+    expect(!IsWindow(q), "Esc closes the queue window");
+    click(d, IDC_EXIT);
+    expect(wait_end(k, 10000) == 0, "Exit ends kavsh with 0 after the queue");
+
+    // A first start with two names; kavsh killed while the first of them runs.
+    Kavsh k2;
+    expect(start(k2, exe, quoted("slow") + " " + quoted("c")), "kavsh starts with two names");
+    q = k2.dialog ? window_of(k2, win32::QUEUE_WINDOW_CLASS, 3000) : nullptr;
+    expect(q && rows_of(q) == 3, "the queue as it was, and the two names", q ? rows_text(q) : "");
+    if (!q)
+        return;
+    PostMessageA(GetDlgItem(q, win32::QUEUE_START_ID), BM_CLICK, 0, 0);
+    got = wait_row(q, 1, "\trunning", 5000);
+    expect(got.find("\trunning") != std::string::npos, "slow.k runs", got);
+    Sleep(300);
+    TerminateProcess(k2.pi.hProcess, 9);
+    wait_end(k2, 5000);
+    const std::string ran = read_all(log);
+
+    Kavsh k3;
+    expect(start(k3, exe, "", folder.c_str()), "kavsh starts again after the kill");
+    if (!k3.dialog)
+        return;
+    // The queue window from the status line's Queue… button.
+    PostMessageA(GetDlgItem(GetDlgItem(k3.dialog, win32::STATUS_LINE_ID), win32::STATUS_QUEUE_ID),
+                 BM_CLICK, 0, 0);
+    q = window_of(k3, win32::QUEUE_WINDOW_CLASS, 3000);
+    expect(q && rows_of(q) == 3 && row_of(q, 0).find("\tdone") != std::string::npos &&
+               row_of(q, 1).find("\tinterrupted") != std::string::npos &&
+               row_of(q, 2).find("\twaiting") != std::string::npos,
+           "after the kill: the running item interrupted, the next one waiting",
+           q ? rows_text(q) : "");
+    Sleep(1500);
+    expect(read_all(log) == ran, "nothing runs again by itself after the kill", read_all(log));
+
+    // Two files chosen at once in the source picker are two more items.
+    PostMessageA(GetDlgItem(k3.dialog, IDC_SOURCE_PICK), BM_CLICK, 0, 0);
+    Box pick{k3.pi.dwProcessId, k3.dialog, nullptr};
+    for (int i = 0; i < 100 && !pick.box; ++i) {
+        EnumWindows(find_box, reinterpret_cast<LPARAM>(&pick));
+        if (!pick.box || pick.box == q)
+            pick.box = nullptr, Sleep(50);
+    }
+    expect(pick.box != nullptr, "the source picker opens");
+    if (pick.box) {
+        SetDlgItemTextA(pick.box, 0x47c, "\"a.k\" \"b.k\""); // the file name's field
+        PostMessageA(pick.box, WM_COMMAND, IDOK, 0);
+        for (int i = 0; i < 100 && rows_of(q) < 5; ++i)
+            Sleep(50);
+        expect(rows_of(q) == 5 && row_of(q, 3).rfind("a.k\tASCII\ta.txt\twaiting", 0) == 0 &&
+                   row_of(q, 4).rfind("b.k\tASCII\tb.txt\twaiting", 0) == 0,
+               "the picker's two files are two waiting items", rows_text(q));
+    }
+    click(k3.dialog, IDC_EXIT);
+    expect(wait_end(k3, 10000) == 0, "Exit ends kavsh with 0 after the kill");
+    SetEnvironmentVariableA("KAVSH_STEP_LOG", nullptr);
 }
 
 // A scenario file's parts: the script's lines, and each "=== NAME" section's text.
@@ -1275,9 +1520,13 @@ int main(int argc, char **argv)
     if (fitting)
         return fit(exe, argc - 3, argv + 3, profile);
     DeleteFileA(profile.c_str());
+    // This run's record only, and no queue of an earlier run: the status line keeps its whole
+    // room while the queue is empty.
     char local[MAX_PATH];
     GetEnvironmentVariableA("LOCALAPPDATA", local, MAX_PATH);
-    DeleteFileA((std::string(local) + "\\kavsh\\runs.jsonl").c_str()); // this run's record only
+    DeleteFileA((std::string(local) + "\\kavsh\\runs.jsonl").c_str());
+    DeleteFileA((std::string(local) + "\\kavsh\\queue.json").c_str());
+    DeleteFileA((std::string(local) + "\\kavsh\\queue.journal").c_str());
 
     // A command line is one source name, blanks included; the destination is derived.
     Kavsh k;
@@ -1335,6 +1584,7 @@ int main(int argc, char **argv)
     chain_and_watch(exe, profile);
     status_line(exe, profile);
     older_runs(exe, profile, failed_run_line);
+    queue(exe, profile);
 
     for (const char *name : {"ui_cmdline", "ui_radio", "ui_second", "ui_forget_order"})
         replay(exe, argv[2], name, profile);

@@ -5,7 +5,8 @@
 // only finds DEST when it was started once the converter had ended. Exits 0; with
 // $KAVSH_STEP_EXIT set, prints "out 1" on standard output, "err 1" on standard error and "out 2"
 // on standard output again (a moment apart, so they arrive in that order) and exits with that
-// code.
+// code. For the queue: an argument naming a file whose name begins with "slow" makes it wait 4 s
+// first, one whose name begins with "bad" makes it exit with 4 (after writing DEST).
 #include <windows.h>
 
 #include <cstdio>
@@ -30,6 +31,15 @@ int main(int argc, char **argv)
             std::fclose(f);
         }
     }
+    bool slow = false, bad = false;
+    for (int i = 1; i < argc; ++i) {
+        const char *base = std::strrchr(argv[i], '\\');
+        base = base ? base + 1 : argv[i];
+        slow = slow || std::strncmp(base, "slow", 4) == 0;
+        bad = bad || std::strncmp(base, "bad", 3) == 0;
+    }
+    if (slow)
+        Sleep(4000);
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "-o") == 0) {
             Sleep(300);
@@ -49,5 +59,5 @@ int main(int argc, char **argv)
         }
         return std::atoi(code);
     }
-    return 0;
+    return bad ? 4 : 0;
 }

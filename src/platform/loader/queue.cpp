@@ -3,18 +3,14 @@
 
 #include "platform/loader/queue_file.h"
 #include "platform/loader/queue_journal.h"
-#include "platform/loader/run_store.h"
-#include "platform/loader/runs.h"
+#include "platform/loader/queue_runs.h"
 #include "resource.h"
 #include "string_table.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <initializer_list>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -147,12 +143,7 @@ std::string step_text(const QueueItem &item, bool german)
 // The text of a failed item's end: "exit code 3", "signal KILL", "not a program".
 std::string failure_text(const QueueItem &it, bool german)
 {
-    RunInfo run;
-    run.state = it.signal ? RunState::Signalled : it.code ? RunState::NotStarted : RunState::Exited;
-    run.exitCode = it.exitCode;
-    run.signal = it.signal;
-    run.code = it.code;
-    return run_failure_text(run, german);
+    return queue_failure_text(it.exitCode, it.signal, it.code, german);
 }
 
 // What an item with steps has come to, as its chain's note in the run record's display, in the
@@ -162,8 +153,7 @@ void note_chain(const QueueItem &it)
     if (!it.chain)
         return;
     const bool de = notes_german;
-    const std::size_t slash = it.source.rfind('/');
-    const std::string title = slash == std::string::npos ? it.source : it.source.substr(slash + 1);
+    const std::string title = queue_file_title(it.source);
     const std::string name = step_name(it, it.step, de);
     char note[8192];
     bool failed = false, ended = true;
@@ -224,7 +214,7 @@ UINT start_item(const QueueItem &item)
 // Starts the item's current step: the item runs it, or failed when the start failed.
 void run_step(QueueItem &item)
 {
-    const unsigned long before = runs_last_id();
+    const unsigned long before = queue_runs_last();
     const UINT code = start_item(item);
     const std::string &cmdLine =
         item.step <= 1 ? item.cmdLine : item.steps[static_cast<std::size_t>(item.step - 2)].cmdLine;
@@ -236,15 +226,13 @@ void run_step(QueueItem &item)
     item.runStarted.clear();
     item.runPid = 0;
     // The newest run of this command line since the start is this step's, started or not.
-    const std::vector<RunInfo> runs = runs_snapshot(false);
-    for (auto r = runs.rbegin(); r != runs.rend() && r->id > before; ++r)
-        if (r->cmdLine == cmdLine) {
-            item.run = r->id;
-            item.pid = r->pid;
-            item.runStarted = run_time_text(r->started);
-            item.runPid = r->state == RunState::NotStarted ? 0 : r->pid;
-            break;
-        }
+    QueueRun run;
+    if (queue_runs_started(before, cmdLine, run)) {
+        item.run = run.id;
+        item.pid = run.pid;
+        item.runStarted = run.started;
+        item.runPid = run.state == QueueRun::NotStarted ? 0 : run.pid;
+    }
     if (code < 32) {
         item.state = QueueState::Failed;
         item.code = code;
@@ -263,9 +251,7 @@ void run_item(QueueItem &item)
         s.passed = false;
     item.chain = 0;
     if (!item.steps.empty()) {
-        const std::size_t slash = item.source.rfind('/');
-        item.chain = BeginRunChain(
-            (slash == std::string::npos ? item.source : item.source.substr(slash + 1)).c_str());
+        item.chain = BeginRunChain(queue_file_title(item.source).c_str());
     }
     run_step(item);
 }
@@ -277,7 +263,7 @@ void next_step(QueueItem &item)
     ++item.step;
     while (item.step <= step_count(item)) {
         QueueStep &s = item.steps[static_cast<std::size_t>(item.step - 2)];
-        if (s.file.empty() || ::access(s.file.c_str(), F_OK) == 0)
+        if (s.file.empty() || queue_file_exists(s.file))
             break;
         s.passed = true;
         ++item.step;
@@ -336,30 +322,27 @@ int notice_ends()
     bool stopping = false;
     for (const QueueItem &it : queue.items)
         stopping = stopping || it.stopping;
-    const unsigned long now = runs_version();
+    const unsigned long now = queue_runs_version();
     if (now == seen && !stopping)
         return 0;
     seen = now;
     int any = 0;
-    const std::vector<RunInfo> runs = runs_snapshot(false);
     for (QueueItem &it : queue.items) {
         if (it.state != QueueState::Running)
             continue;
-        const RunInfo *run = nullptr;
-        for (const RunInfo &r : runs)
-            if (r.id == it.run)
-                run = &r;
-        if (run && (run->state == RunState::Running || run->state == RunState::LeftRunning)) {
+        const QueueRun found = queue_runs_look(it.run);
+        const QueueRun *run = found.state == QueueRun::Gone ? nullptr : &found;
+        if (run && run->state == QueueRun::Running) {
             if (it.stopping && std::chrono::steady_clock::now() - it.stopSent >=
                                    std::chrono::milliseconds(QUEUE_KILL_AFTER_MS))
-                ::kill(-it.pid, SIGKILL);
+                queue_runs_kill(*run);
             continue;
         }
         if (it.stopping) {
             it.state = QueueState::Stopped;
         } else if (!run) {
             it.state = QueueState::Interrupted; // its run left the record: its end is unknown
-        } else if (run->state == RunState::Exited && run->exitCode == 0) {
+        } else if (run->state == QueueRun::Exited && run->exitCode == 0) {
             if (it.step < step_count(it)) {
                 next_step(it); // the item goes on with its next step, or is done
                 any = 1;
@@ -369,9 +352,9 @@ int notice_ends()
             it.state = QueueState::Done;
         } else {
             it.state = QueueState::Failed;
-            it.exitCode = run->state == RunState::Exited ? run->exitCode : 0;
-            it.signal = run->state == RunState::Signalled ? run->signal : 0;
-            it.code = run->state == RunState::NotStarted ? run->code : 0;
+            it.exitCode = run->state == QueueRun::Exited ? run->exitCode : 0;
+            it.signal = run->state == QueueRun::Signalled ? run->signal : 0;
+            it.code = run->state == QueueRun::NotStarted ? run->code : 0;
         }
         it.pid = 0; // its run stays: the item shows it
         it.stopping = false;
@@ -388,14 +371,17 @@ void send_stop(QueueItem &it)
         return;
     it.stopping = true;
     it.stopSent = std::chrono::steady_clock::now();
-    ::kill(-it.pid, SIGTERM);
+    QueueRun run;
+    run.id = it.run;
+    run.pid = it.pid;
+    queue_runs_stop(run);
 }
 
 } // namespace
 
 int queue_load(const std::string &folderGiven)
 {
-    const std::string folder = folderGiven.empty() ? run_store_folder() : folderGiven;
+    const std::string folder = folderGiven.empty() ? queue_folder() : folderGiven;
     queue = QueueFile{};
     problem.clear();
     file_path.clear();
@@ -405,9 +391,9 @@ int queue_load(const std::string &folderGiven)
     marked.clear();
     ++version;
     // A folder that cannot be used is said on standard error, once, as for the run record.
-    if (folder.empty() || !run_store_prepare_folder(folder))
+    if (folder.empty() || !queue_prepare_folder(folder))
         return 0;
-    const std::string path = folder + "/queue.json";
+    const std::string path = queue_file_in(folder);
     std::string aside;
     switch (queue_read(path, queue, &aside)) {
     case QueueRead::none:
@@ -466,7 +452,7 @@ unsigned long queue_version() { return version; }
 
 int queue_add(const QueueItem &given, unsigned long *id)
 {
-    const std::string dest = runs_absolute(given.dest);
+    const std::string dest = queue_absolute(given.dest);
     for (const QueueItem &it : queue.items)
         if ((it.state == QueueState::Waiting || it.state == QueueState::Running) && it.dest == dest)
             return QUEUE_DEST_TAKEN;
@@ -501,9 +487,9 @@ void QueueAddStep(const char *cmdLine, const char *folder, int kind, const char 
     }
     QueueStep step;
     step.cmdLine = cmdLine;
-    step.folder = runs_absolute(folder && folder[0] ? folder : ".");
+    step.folder = queue_absolute(folder && folder[0] ? folder : ".");
     step.kind = kind;
-    step.file = needsFile && needsFile[0] ? runs_absolute(needsFile) : std::string();
+    step.file = needsFile && needsFile[0] ? queue_absolute(needsFile) : std::string();
     pending_steps.push_back(std::move(step));
 }
 
@@ -532,7 +518,7 @@ int QueueAdd(const char *source, const char *format, const char *dest, const cha
     item.format = format ? format : "";
     item.dest = dest ? dest : "";
     item.cmdLine = cmdLine ? cmdLine : "";
-    item.folder = runs_absolute(folder && folder[0] ? folder : ".");
+    item.folder = queue_absolute(folder && folder[0] ? folder : ".");
     return queue_add(item, nullptr);
 }
 

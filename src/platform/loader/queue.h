@@ -12,12 +12,14 @@
 // the queue is loaded after a crash is interrupted. Only Start runs waiting items, and only Retry
 // makes a finished, stopped or interrupted item wait again: nothing runs again by itself.
 //
-// Stop sends SIGTERM to the running item's process group (each run is a session of its own) and
-// SIGKILL 2 s later if it still runs. Every change is written at once to
-// $XDG_STATE_HOME/kavsh/queue.json (queue_file.h) or appended to the journal beside it
-// (queue_journal.h). Everything here is called on the program's one
-// thread; queue_tick() (a front end's timer, the headless wait) notices ended runs, starts the
-// next items and sends the late SIGKILL.
+// On POSIX, Stop sends SIGTERM to the running item's process group (each run is a session of its
+// own) and SIGKILL 2 s later if it still runs; on Windows it ends the run's job at once
+// (queue_runs.h). Every change is written at once to queue.json in the record's folder
+// ($XDG_STATE_HOME/kavsh, %LOCALAPPDATA%\kavsh; queue_file.h) or appended to the journal beside
+// it (queue_journal.h). Everything here is called on the program's one thread; queue_tick() (a
+// front end's timer, the headless wait) notices ended runs, starts the next items and sends the
+// late SIGKILL. The same code on every system: what it needs of the system is queue_runs.h and
+// queue_disk.h.
 #pragma once
 
 #include "platform/kavsh.h"

@@ -1,21 +1,15 @@
 // queue.json: the queue's text, its strict reader, and the read and the replace on disk.
 #include "platform/loader/queue_file.h"
 
-#include "platform/loader/run_store.h"
-#include "platform/os/safe_file.h"
+#include "platform/loader/json_text.h"
+#include "platform/loader/queue_disk.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
-
-constexpr std::size_t MAX_FILE = 64u << 20; // a queue file is never near this
 
 const char *const STATE_NAMES[] = {"waiting", "running", "done", "failed", "stopped",
                                    "interrupted"};
@@ -490,9 +484,9 @@ QueueRead queue_read(const std::string &path, QueueFile &q, std::string *aside)
     {
         // Temporaries of a writer killed before its rename go now: only the kavsh holding the
         // instance lock writes the queue, so none appear later but its own, which it removes.
-        LockFile lock;
-        if (lock.take(folder_of(path) + "/queue.lock", QUEUE_LOCK_WAIT_MS, false) == LockTake::held)
-            remove_dead_temporaries(path);
+        const QueueDiskLock lock(path);
+        if (lock.held())
+            queue_disk_tidy(path);
     }
     std::string text;
     bool missing = false;
@@ -504,39 +498,14 @@ QueueRead queue_read(const std::string &path, QueueFile &q, std::string *aside)
     return queue_keep_aside(path, aside);
 }
 
-int queue_read_text(const std::string &path, std::string &text, bool *missing)
-{
-    text.clear();
-    *missing = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0 && errno == ENOENT) {
-        *missing = true;
-        return 0;
-    }
-    bool readable = false;
-    struct stat st;
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-        static_cast<std::size_t>(st.st_size) <= MAX_FILE) {
-        char buf[65536];
-        ssize_t n;
-        while ((n = ::read(fd, buf, sizeof buf)) > 0 && text.size() <= MAX_FILE)
-            text.append(buf, static_cast<std::size_t>(n));
-        readable = n == 0;
-    }
-    if (fd >= 0)
-        ::close(fd);
-    return readable;
-}
-
 QueueRead queue_keep_aside(const std::string &path, std::string *aside)
 {
     // Kept aside under a name of its own, never written over: NAME.unreadable, then
     // NAME.unreadable-2, -3, ...
     std::string target = path + ".unreadable";
-    struct stat seen;
-    for (int k = 2; ::lstat(target.c_str(), &seen) == 0 && k < 1000; ++k)
+    for (int k = 2; queue_disk_exists(target) && k < 1000; ++k)
         target = path + ".unreadable-" + std::to_string(k);
-    if (::lstat(target.c_str(), &seen) != 0 && ::rename(path.c_str(), target.c_str()) == 0) {
+    if (!queue_disk_exists(target) && queue_disk_rename(path, target)) {
         if (aside)
             *aside = target;
         return QueueRead::kept_aside;

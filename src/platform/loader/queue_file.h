@@ -8,7 +8,7 @@
 // "command","folder","file","passed"}); an item that has run has run_started and run_pid, its
 // latest run as runs.jsonl names it ("started" and "pid"). The object's "chain":true says the
 // items added run the chain. The keys of the chain and the run may be absent (a queue of before).
-// Every write is one atomic replace (os/safe_file.h) under queue.lock beside it, mode 0600, so
+// Every write is one atomic replace (queue_disk.h) under queue.lock beside it, mode 0600, so
 // the file is always one whole queue: the snapshot. The changes made since are in queue.journal
 // beside it (queue_journal.h), which names the generation G of the snapshot it continues. A file
 // that cannot be read as a queue of this version is never written over: it is renamed aside

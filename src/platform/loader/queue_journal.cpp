@@ -1,14 +1,9 @@
 // queue.journal: its lines, applying them to the snapshot, reading it on disk, and its writer.
 #include "platform/loader/queue_journal.h"
 
-#include "platform/os/fd_write.h"
-#include "platform/os/safe_file.h"
+#include "platform/loader/queue_disk.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -90,7 +85,7 @@ bool apply_line(const std::string &line, QueueFile &q)
 
 std::string queue_journal_path(const std::string &snapshot)
 {
-    return folder_of(snapshot) + "/queue.journal";
+    return queue_disk_beside(snapshot, "queue.journal");
 }
 
 void queue_journal_item(std::string &out, const QueueItem &item)
@@ -150,10 +145,9 @@ JournalRead queue_journal_read(const std::string &path, QueueFile &q, std::strin
 {
     {
         // As for the snapshot: only the kavsh holding the instance lock writes the journal.
-        LockFile lock;
-        if (lock.take(folder_of(path) + "/queue.lock", QUEUE_LOCK_WAIT_MS, false) ==
-            LockTake::held)
-            remove_dead_temporaries(path);
+        const QueueDiskLock lock(path);
+        if (lock.held())
+            queue_disk_tidy(path);
     }
     std::string text;
     bool missing = false;
@@ -175,12 +169,12 @@ JournalRead queue_journal_read(const std::string &path, QueueFile &q, std::strin
 int QueueJournal::compact(const std::string &path, QueueFile &q)
 {
     close();
-    LockFile lock;
-    if (lock.take(folder_of(path) + "/queue.lock", QUEUE_LOCK_WAIT_MS, false) != LockTake::held)
+    const QueueDiskLock lock(path);
+    if (!lock.held())
         return 0;
     ++q.generation;
     const std::string snapshot = queue_json(q);
-    if (!replace_file(path, snapshot, nullptr, 0600)) {
+    if (!queue_disk_replace(path, snapshot)) {
         --q.generation; // the old snapshot and its journal stand
         return 0;
     }
@@ -188,19 +182,12 @@ int QueueJournal::compact(const std::string &path, QueueFile &q)
     const std::string journal = queue_journal_path(path);
     const std::string header = HEADER + std::to_string(QUEUE_JOURNAL_VERSION) + " " +
                                std::to_string(q.generation) + "\n";
-    if (!replace_file(journal, header, nullptr, 0600))
+    if (!queue_disk_replace(journal, header))
         return 0;
-    const int fd = ::open(journal.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-    struct stat st;
-    if (fd < 0)
+    const std::intptr_t file = queue_disk_open_append(journal, header.size());
+    if (file == -1)
         return 0;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<std::size_t>(st.st_size) != header.size() ||
-        (st.st_uid != ::geteuid() && ::geteuid() != 0)) {
-        ::close(fd);
-        return 0;
-    }
-    fd_ = fd;
+    file_ = file;
     bytes_ = header.size();
     snapshot_ = snapshot.size();
     return 1;
@@ -208,9 +195,9 @@ int QueueJournal::compact(const std::string &path, QueueFile &q)
 
 int QueueJournal::append(const std::string &lines)
 {
-    if (fd_ < 0)
+    if (file_ == -1)
         return 0;
-    if (!write_all(fd_, lines) || ::fdatasync(fd_) != 0) {
+    if (!queue_disk_append(file_, lines)) {
         // A part of the lines may be there: nothing may follow them.
         close();
         return 0;
@@ -223,8 +210,7 @@ bool QueueJournal::due() const { return bytes_ > std::max(snapshot_, COMPACT_FLO
 
 void QueueJournal::close()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    queue_disk_close(file_);
+    file_ = -1;
     bytes_ = snapshot_ = 0;
 }

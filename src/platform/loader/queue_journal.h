@@ -23,12 +23,13 @@
 // then an empty journal of that generation (the same replace), both under queue.lock: a kill
 // between the two leaves a new snapshot and an old journal, which is then not applied. The
 // journal is mode 0600, the user's, opened without following links, and appended to with one
-// write and an fdatasync per flush.
+// write and an fdatasync (on Windows FlushFileBuffers) per flush (queue_disk.h).
 #pragma once
 
 #include "platform/loader/queue_file.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 constexpr int QUEUE_JOURNAL_VERSION = 1;
@@ -79,14 +80,14 @@ public:
     // journal is closed, and only a compact writes again.
     int append(const std::string &lines);
     // Open for appending (a compact succeeded and no append failed since).
-    bool is_open() const { return fd_ >= 0; }
+    bool is_open() const { return file_ != -1; }
     // The journal has grown past the snapshot (or past a floor, for a small queue): the next
     // change is best written as a compact.
     bool due() const;
     void close();
 
 private:
-    int fd_ = -1;
+    std::intptr_t file_ = -1; // the journal open for appending (queue_disk.h)
     std::size_t bytes_ = 0;    // the journal's length
     std::size_t snapshot_ = 0; // the snapshot's length
 };

@@ -18,6 +18,8 @@
 
 #include "platform/loader/runs.h"
 
+#include "platform/loader/json_text.h"
+
 #include <string>
 #include <vector>
 
@@ -30,10 +32,6 @@ std::string run_store_folder();
 // false, said once on standard error, where the record cannot be kept there: root with another
 // user's folder, a folder that is not the user's or cannot be written.
 bool run_store_prepare_folder(const std::string &folder);
-
-// Appends s to out as a JSON string; a byte that is no part of UTF-8 becomes the escape of a lone
-// low surrogate \udcXX holding the byte (read back as that byte).
-void json_string(std::string &out, const std::string &s);
 
 // A time as runs.jsonl writes it ("started", "ended"): ISO 8601 local time with its zone,
 // to the second. With the pid it names one run of the record across sessions.

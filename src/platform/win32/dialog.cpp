@@ -1,6 +1,8 @@
 #include "platform/win32/dialog.h"
 
 #include "platform/win32/dialog_template.h"
+#include "platform/win32/drop.h"
+#include "platform/win32/queue_window.h"
 #include "platform/win32/runs_window.h"
 #include "platform/win32/settings_flush.h"
 #include "platform/win32/shown.h"
@@ -70,7 +72,16 @@ INT_PTR CALLBACK front(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             arrange_children(hwnd);
         win32::show_placeholders(hwnd);
         win32::attach_status_line(hwnd);
+        DragAcceptFiles(hwnd, TRUE);
         lParam = 0;
+    }
+    // Files dropped onto the dialog reach the program as a start's names do.
+    if (msg == WM_DROPFILES) {
+        const std::string text = win32::dropped_documents(reinterpret_cast<HDROP>(wParam));
+        DragFinish(reinterpret_cast<HDROP>(wParam));
+        if (!text.empty())
+            SendMessageA(hwnd, WM_OPENDOCUMENT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        return TRUE;
     }
     // The program reads WM_COMMAND as win.h gives it: the control's ID alone in wParam, the
     // notification code in HIWORD(lParam); Win32 puts the code in HIWORD(wParam).
@@ -97,10 +108,16 @@ INT_PTR CALLBACK front(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 // keys go to the dialog as the status line's actions, wherever the focus is.
 bool dialog_key(MSG *msg)
 {
-    if (win32::runs_window_key(msg))
+    if (win32::runs_window_key(msg) || win32::queue_window_key(msg))
         return true;
     if (!the_dialog || !IsWindow(the_dialog))
         return false;
+    // Ctrl+J opens the queue window, wherever the focus is in the dialog.
+    if (msg->message == WM_KEYDOWN && msg->wParam == 'J' && GetKeyState(VK_CONTROL) < 0 &&
+        (msg->hwnd == the_dialog || IsChild(the_dialog, msg->hwnd))) {
+        win32::open_queue_window(the_dialog);
+        return true;
+    }
     // F5 runs the chain, Shift+F5 stops it; F6 switches watching, Shift+F6 what a save runs.
     if (msg->message == WM_KEYDOWN && (msg->wParam == VK_F5 || msg->wParam == VK_F6) &&
         (msg->hwnd == the_dialog || IsChild(the_dialog, msg->hwnd))) {

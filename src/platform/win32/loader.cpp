@@ -32,6 +32,7 @@ struct Run {
     std::string error;
     bool live = false;         // started and not yet ended
     LPARAM how = 0;            // once ended: WM_RUNENDED's lParam
+    DWORD exitCode = 0;        // once it exited: the whole code
     HWND notify = nullptr;     // who gets WM_RUNENDED when it ends
     RunOutput output;          // what it printed, filled by its readers under runs_lock
     HANDLE readers[2] = {};    // the threads reading its standard output and error
@@ -341,6 +342,7 @@ void wait_for(Run *run)
     run->ended = GetTickCount64();
     run->live = false;
     run->how = exited_how(code);
+    run->exitCode = code;
     if (run->notify)
         PostMessageA(run->notify, WM_RUNENDED, run->id, run->how);
     run->notify = nullptr;
@@ -435,6 +437,48 @@ const char *start_error_text(UINT code)
            : code == LOADER_FILE_NOT_FOUND ? "file not found"
            : code == LOADER_OUT_OF_MEMORY  ? "out of memory"
                                            : "not a program or not allowed to run";
+}
+
+namespace {
+
+void look_of(const Run &run, RunLook &look)
+{
+    look.id = run.id;
+    look.pid = run.pid;
+    look.started = when(run.started);
+    look.live = run.live;
+    look.how = run.how;
+    look.exitCode = run.exitCode;
+}
+
+} // namespace
+
+bool run_look(DWORD id, RunLook &look)
+{
+    std::lock_guard<std::mutex> hold(runs_lock);
+    for (const Run &run : runs)
+        if (run.id == id && id) {
+            look_of(run, look);
+            return true;
+        }
+    return false;
+}
+
+bool run_find(DWORD after, const std::string &cmdLine, RunLook &look)
+{
+    std::lock_guard<std::mutex> hold(runs_lock);
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+        if (it->id > after && it->cmdLine == cmdLine) {
+            look_of(*it, look);
+            return true;
+        }
+    return false;
+}
+
+unsigned long runs_version()
+{
+    std::lock_guard<std::mutex> hold(runs_lock);
+    return version;
 }
 
 void loader_finish()
@@ -704,18 +748,4 @@ void SetChainNote(DWORD chain, const char *text, BOOL failed, BOOL ended)
     flash.hwnd = dialog;
     flash.dwFlags = FLASHW_ALL | FLASHW_TIMERNOFG;
     FlashWindowEx(&flash);
-}
-
-// The queue of several documents lives in the Linux build's loader and its window in the Qt front
-// end; the Windows dialog has neither yet, so the program is told and says so.
-int QueueAdd(const char *, const char *, const char *, const char *, const char *)
-{
-    return QUEUE_UNAVAILABLE;
-}
-
-void QueueAddStep(const char *, const char *, int, const char *) {}
-
-BOOL QueueRunsChain(void)
-{
-    return FALSE;
 }

@@ -10,6 +10,8 @@
 // for a run still going. Answers 33 when started, else 2 file not found (also an empty command
 // line), 3 path not found, 11 not a program or not allowed to run, 0 out of memory.
 //
+// The queue follows its runs through run_look and run_find (win32/queue_runs.cpp).
+//
 // The run's end and stop (kavsh.h): each started program runs in a job object of its own and
 // has a thread that waits for it and posts WM_RUNENDED to the window NotifyRunEnd named; the
 // newest 100 ended runs are kept for NotifyRunEnd. StopRun ends the job at once (Windows has no
@@ -82,6 +84,21 @@ std::vector<ChainView> chains_details();
 
 // What the record says of a start that failed with the loader's answer code ("file not found").
 const char *start_error_text(UINT code);
+
+// A run as the queue follows it.
+struct RunLook {
+    DWORD id = 0, pid = 0;
+    std::string started;       // its start as the record writes it
+    bool live = false;         // still going
+    LPARAM how = 0;            // once ended: how (WM_RUNENDED's lParam)
+    DWORD exitCode = 0;        // once it exited: the whole exit code
+};
+// The run id, false when it is no longer kept; the newest run of cmdLine after run `after`,
+// false when there is none.
+bool run_look(DWORD id, RunLook &look);
+bool run_find(DWORD after, const std::string &cmdLine, RunLook &look);
+// A number that changes whenever a run starts or ends.
+unsigned long runs_version();
 
 // Writes the record of the runs still going (at exit).
 void loader_finish();

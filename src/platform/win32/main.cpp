@@ -1,6 +1,8 @@
-// kavsh.exe's entry: the command line as UTF-8, the Borland-look classes, one kavsh per profile
-// (a named mutex; a second start hands its command line to the running kavsh's main window in
-// a WM_COPYDATA message and ends), WinMain, and the last flush.
+// kavsh.exe's entry: the command line as UTF-8 (several names: a document list), the
+// Borland-look classes, one kavsh per profile (a named mutex; a second start hands its command
+// line to the running kavsh's main window in a WM_COPYDATA message and ends), the queue kept on
+// disk, WinMain, and the last flush.
+#include "platform/loader/queue.h"
 #include "platform/win.h"
 #include "platform/win32/bwcc.h"
 #include "platform/win32/dialog.h"
@@ -11,25 +13,23 @@
 
 #include <shellapi.h>
 #include <string>
+#include <vector>
 
 namespace {
 
 // How long a second start looks for the running kavsh's window to take its command line.
 constexpr DWORD kHandoverTimeoutMs = 5000;
 
-// The words after the program's name, joined by single blanks.
-std::string command_words()
+// The words after the program's name.
+std::vector<std::string> command_words()
 {
     int argc = 0;
     wchar_t **argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    std::string line;
-    for (int i = 1; argv && i < argc; ++i) {
-        if (i > 1)
-            line += ' ';
-        line += win32::narrow(argv[i]);
-    }
+    std::vector<std::string> words;
+    for (int i = 1; argv && i < argc; ++i)
+        words.push_back(win32::narrow(argv[i]));
     LocalFree(argv);
-    return line;
+    return words;
 }
 
 // A relative name means a file in this start's folder, which the running kavsh does not share.
@@ -47,6 +47,29 @@ std::string anchored(const std::string &cmdLine)
     if (folder.back() != '\\')
         folder += '\\';
     return folder + cmdLine;
+}
+
+// The words joined by single blanks, or, where they are several, the document list of them
+// (kavsh.h), each name made absolute when anchor. Several words name one file unless some of them
+// name files and joined they name none: Windows hands a name with blanks given without quotes
+// over as several words.
+std::string command_line(const std::vector<std::string> &words, bool anchor)
+{
+    const auto exists = [](const std::string &name) {
+        return GetFileAttributesW(win32::widen(name.c_str()).c_str()) != INVALID_FILE_ATTRIBUTES;
+    };
+    std::string joined;
+    bool some = false;
+    for (const std::string &w : words) {
+        joined += (joined.empty() ? "" : " ") + w;
+        some = some || exists(w);
+    }
+    if (words.size() < 2 || !some || exists(joined))
+        return anchor ? anchored(joined) : joined;
+    std::string list = "\n";
+    for (const std::string &w : words)
+        list += (anchor ? anchored(w) : w) + "\n";
+    return list;
 }
 
 // The mutex's name: one per profile, whatever the spelling of its path.
@@ -93,12 +116,13 @@ int main()
 {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     win32::profile_begin_run();
-    const std::string cmdLine = command_words();
+    const std::vector<std::string> words = command_words();
+    const std::string cmdLine = command_line(words, false);
     HANDLE mutex = CreateMutexW(nullptr, FALSE, mutex_name().c_str());
     const bool second = mutex && GetLastError() == ERROR_ALREADY_EXISTS;
     if (second) {
         WinMain(instance, instance, cmdLine.c_str(), SW_SHOW); // ends at once
-        if (hand_over(instance, anchored(cmdLine)))
+        if (hand_over(instance, command_line(words, true)))
             return 0;
         MessageBoxA(nullptr, "kavsh is running already, but did not answer.", "KAV Shell",
                     MB_ICONEXCLAMATION | MB_OK);
@@ -109,7 +133,13 @@ int main()
                     MB_ICONSTOP | MB_OK);
         return 1;
     }
+    // The queue as the last kavsh left it; one that cannot be read is kept aside and said.
+    queue_load();
+    if (!queue_problem().empty())
+        MessageBoxW(nullptr, win32::widen(queue_problem().c_str()).c_str(), L"KAV Shell",
+                    MB_ICONEXCLAMATION | MB_OK);
     const int code = WinMain(instance, nullptr, cmdLine.c_str(), SW_SHOW);
+    queue_close(); // the queue as one snapshot again
     win32::profile_flush_all();
     win32::loader_finish();
     if (mutex)

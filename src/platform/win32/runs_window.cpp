@@ -444,6 +444,17 @@ void open_runs_window(HWND dlg)
     SetFocus(w.list);
 }
 
+bool open_runs_window_at(HWND dlg, DWORD run)
+{
+    open_runs_window(dlg);
+    if (!runs_window() || !find_run(runs_details(0), run))
+        return false;
+    w.chosen = run;
+    w.followNewest = false;
+    refresh(true);
+    return true;
+}
+
 bool runs_window_key(MSG *msg)
 {
     HWND open = runs_window();

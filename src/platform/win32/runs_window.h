@@ -22,6 +22,8 @@ constexpr char RUNS_WINDOW_CLASS[] = "KavshRuns";
 
 // Opens (or raises) the runs window of dialog dlg.
 void open_runs_window(HWND dlg);
+// Opens it at run: false when the record no longer keeps that run.
+bool open_runs_window_at(HWND dlg, DWORD run);
 // The runs window, while open (else 0).
 HWND runs_window();
 // Tab, Shift+Tab and Esc in the runs window: true when msg was one of its keys and is handled.

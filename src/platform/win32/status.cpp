@@ -1,7 +1,9 @@
 #include "platform/win32/status.h"
 
+#include "platform/loader/queue.h"
 #include "platform/win32/elide.h"
 #include "platform/win32/loader.h"
+#include "platform/win32/queue_window.h"
 #include "platform/win32/runs_window.h"
 #include "platform/win32/shown.h"
 #include "platform/win32/status_strip.h"
@@ -17,14 +19,15 @@
 namespace {
 
 enum : UINT_PTR { TICK_TIMER = 1, TIP_TIMER = 2 };
-enum : UINT { TICK_MS = 250, TIP_DELAY_MS = 500 };
+enum : UINT { TICK_MS = 250, QUEUE_TICK_MS = 100, TIP_DELAY_MS = 500 };
 const COLORREF ERROR_COLOUR = RGB(0xb0, 0x00, 0x00);
 
 // The one status line of the process and what it shows.
 struct Line {
     HWND dialog = nullptr, self = nullptr, tip = nullptr, chain = nullptr, watch = nullptr,
-         runs = nullptr;
-    unsigned long version = ~0UL, watch_version = ~0UL;
+         runs = nullptr, queue = nullptr;
+    unsigned long version = ~0UL, watch_version = ~0UL, queue_version = ~0UL;
+    bool queue_busy = false, queue_shown = false;
     bool german = true, live = false, chain_running = false, tip_shown = false;
     std::wstring head, tail;
     bool failed = false;
@@ -92,16 +95,39 @@ void place_buttons()
     const int chain = button_width(dc, {IDS_CHAIN, IDS_CHAIN_STOP});
     const int watch = button_width(dc, {IDS_WATCH});
     const int runs = button_width(dc, {IDS_RUNS_BUTTON});
+    const int queue = button_width(dc, {IDS_QUEUE_BUTTON});
     SelectObject(dc, old);
     ReleaseDC(line.self, dc);
     const int h = r.bottom - 4, gap = 2;
-    int x = r.right - gap - runs;
-    MoveWindow(line.runs, x, 2, runs, h, TRUE);
+    // Queue… only while the queue has items (Ctrl+J opens its window any time): the line's
+    // text keeps its room otherwise.
+    int x = r.right - gap - queue;
+    MoveWindow(line.queue, x, 2, queue, h, TRUE);
+    if (!line.queue_shown)
+        x += gap + queue;
+    MoveWindow(line.runs, x -= gap + runs, 2, runs, h, TRUE);
     MoveWindow(line.watch, x -= gap + watch, 2, watch, h, TRUE);
     MoveWindow(line.chain, x - gap - chain, 2, chain, h, TRUE);
 }
 
 void show_tip();
+
+// The queue's turn; the line's timer ticks faster while the queue is busy.
+void turn_queue()
+{
+    const bool busy = win32::queue_turn(line.dialog, line.self);
+    const bool shown = !queue_items().empty();
+    if (shown != line.queue_shown) {
+        line.queue_shown = shown;
+        ShowWindow(line.queue, shown ? SW_SHOWNA : SW_HIDE);
+        place_buttons();
+        line.version = ~0UL; // the text again, in its new room
+    }
+    if (busy != line.queue_busy) {
+        line.queue_busy = busy;
+        SetTimer(line.self, TICK_TIMER, busy ? QUEUE_TICK_MS : TICK_MS, nullptr);
+    }
+}
 
 // Takes up what the loader and the language say now; repaints when it changed (while a
 // program runs, its time changes every second).
@@ -111,15 +137,18 @@ void refresh()
     const unsigned long version = win32::status_view(view);
     const unsigned long watch_version = win32::watch_version();
     const bool german = win32::ui_german();
+    const unsigned long queue_version = win32::queue_line_version();
     if (version == line.version && watch_version == line.watch_version && german == line.german &&
-        !line.live)
+        !line.live && queue_version == line.queue_version)
         return;
     line.version = version;
     line.watch_version = watch_version;
+    line.queue_version = queue_version;
     line.german = german;
     line.live = view.any && view.run.live;
     const win32::WatchView watch = win32::watch_view();
-    const win32::StatusText text = win32::status_text(view, watch, german);
+    win32::StatusText text = win32::status_text(view, watch, german);
+    const bool queue_end = win32::queue_line(text, german);
     line.head = win32::widen(text.head.c_str());
     line.tail = win32::widen(text.tail.c_str());
     line.failed = text.failed;
@@ -128,7 +157,13 @@ void refresh()
     SetWindowTextW(line.watch, said(IDS_WATCH, german).c_str());
     SendMessageW(line.watch, BM_SETCHECK, watch.on ? BST_CHECKED : BST_UNCHECKED, 0);
     SetWindowTextW(line.runs, said(IDS_RUNS_BUTTON, german).c_str());
+    SetWindowTextW(line.queue, said(IDS_QUEUE_BUTTON, german).c_str());
     SetWindowTextW(line.tip, win32::widen(text.tip.c_str()).c_str());
+    // The queue's end shows its counts alone when "Queue: " and they do not fit together.
+    if (queue_end && shown_text() != line.head + line.tail) {
+        line.head = line.tail;
+        line.tail.clear();
+    }
     SetWindowTextW(line.self, shown_text().c_str());
     if (line.tip_shown)
         show_tip();
@@ -231,6 +266,7 @@ LRESULT CALLBACK line_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             KillTimer(hwnd, TIP_TIMER);
             show_tip();
         } else {
+            turn_queue();
             refresh();
             // The tooltip goes with the cursor, also when no WM_MOUSELEAVE came (another window
             // came over the line).
@@ -253,11 +289,19 @@ LRESULT CALLBACK line_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN:
         hide_tip();
         return 0;
+    case WM_RUNENDED: // a queue item's run
+        turn_queue();
+        refresh();
+        return 0;
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED) {
             const int id = LOWORD(wParam);
             if (id == win32::STATUS_RUNS_ID) {
                 win32::open_runs_window(line.dialog);
+                return 0;
+            }
+            if (id == win32::STATUS_QUEUE_ID) {
+                win32::open_queue_window(line.dialog);
                 return 0;
             }
             const WPARAM action = id == win32::STATUS_WATCH_ID ? STATUS_WATCH
@@ -272,6 +316,8 @@ LRESULT CALLBACK line_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         KillTimer(hwnd, TICK_TIMER);
         if (HWND runs = win32::runs_window())
             DestroyWindow(runs);
+        if (HWND queue = win32::queue_window())
+            DestroyWindow(queue);
         hide_tip();
         DestroyWindow(line.tip);
         line = Line{};
@@ -322,18 +368,21 @@ void attach_status_line(HWND dlg)
         return;
     // Chain and Watch are no tab stops: F5 and F6 reach them from anywhere in the dialog. Watch
     // looks pressed while watching is on (a push-like check box the line checks, never a click).
-    for (HWND *button : {&line.chain, &line.watch, &line.runs}) {
+    for (HWND *button : {&line.chain, &line.watch, &line.runs, &line.queue}) {
         const int id = button == &line.chain   ? STATUS_CHAIN_ID
                        : button == &line.watch ? STATUS_WATCH_ID
-                                               : STATUS_RUNS_ID;
-        const DWORD stop = id == STATUS_RUNS_ID ? WS_TABSTOP : 0;
+                       : button == &line.runs  ? STATUS_RUNS_ID
+                                               : STATUS_QUEUE_ID;
+        const DWORD stop = id == STATUS_RUNS_ID || id == STATUS_QUEUE_ID ? WS_TABSTOP : 0;
+        const DWORD visible = id == STATUS_QUEUE_ID ? 0 : WS_VISIBLE; // (turn_queue shows it)
         const DWORD kind = id == STATUS_WATCH_ID ? BS_CHECKBOX | BS_PUSHLIKE : BS_PUSHBUTTON;
-        *button = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | kind | stop, 0, 0,
+        *button = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | visible | kind | stop, 0, 0,
                                   0, 0, line.self, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                   instance, nullptr);
         SendMessageW(*button, WM_SETFONT, reinterpret_cast<WPARAM>(dialog_font()), FALSE);
     }
     place_buttons();
+    turn_queue(); // the queue as loaded: no window for its items
     refresh();
     SetTimer(line.self, TICK_TIMER, TICK_MS, nullptr);
 }
