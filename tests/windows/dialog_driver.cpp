@@ -622,13 +622,19 @@ void close_runs(HWND runs)
         Sleep(50);
 }
 
-// Chooses row of the runs window's list as a click would.
-void choose_row(HWND runs, int row)
+// Chooses row of a window's list box (its id listId) as a click on it does.
+void choose_row(HWND window, int listId, int row)
 {
-    HWND list = GetDlgItem(runs, win32::RUNS_LIST_ID);
-    SendMessageW(list, LB_SETCURSEL, row, 0);
-    SendMessageW(runs, WM_COMMAND, MAKEWPARAM(win32::RUNS_LIST_ID, LBN_SELCHANGE),
+    HWND list = GetDlgItem(window, listId);
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(listId, LBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(list));
+}
+
+// Chooses row of the runs window's list and gives it the time to show that run.
+void choose_run_row(HWND runs, int row)
+{
+    choose_row(runs, win32::RUNS_LIST_ID, row);
     Sleep(200);
 }
 
@@ -649,7 +655,7 @@ void chain_in_runs_window(const Kavsh &k)
            "its steps below it, in start order", first + " / " + second);
     expect(SendMessageW(list, LB_GETCURSEL, 0, 0) == 2, "the newest step chosen",
            std::to_string(SendMessageW(list, LB_GETCURSEL, 0, 0)));
-    choose_row(runs, 0);
+    choose_run_row(runs, 0);
     const std::string shown = narrow(wide_text(GetDlgItem(runs, win32::RUNS_VIEW_ID)));
     expect(SendMessageW(list, LB_GETCURSEL, 0, 0) == 0 && shown.find("view.exe") != std::string::npos,
            "the chain's entry shows its newest step", shown);
@@ -700,7 +706,7 @@ void older_runs(const std::string &exe, const std::string &profile, const std::s
                    list_row(list, 2).find("old.exe: n117.k \xE2\x80\x94 failed: exit code 1") != std::string::npos &&
                    list_row(list, 99).find("old.exe: n20.k \xE2\x80\x94 finished in 1.0 s") != std::string::npos,
                "older runs after it, dated, down to the 100th", list_row(list, 1) + " / " + list_row(list, 99));
-        choose_row(runs, 2);
+        choose_run_row(runs, 2);
         const std::string older = narrow(wide_text(view));
         expect(older.find("Command line: C:\\old\\old.exe n117.k") != std::string::npos &&
                    older.find("Folder: C:\\old") != std::string::npos && older.find("Output in") == std::string::npos,
@@ -1093,15 +1099,6 @@ void status_line(const std::string &exe, const std::string &profile)
 int rows_of(HWND q) { return static_cast<int>(SendDlgItemMessageW(q, win32::QUEUE_LIST_ID, LB_GETCOUNT, 0, 0)); }
 std::string row_of(HWND q, int row) { return list_row(GetDlgItem(q, win32::QUEUE_LIST_ID), row); }
 
-// Chooses row in the queue window's list, as a click on it does.
-void choose_row(HWND q, int row)
-{
-    HWND list = GetDlgItem(q, win32::QUEUE_LIST_ID);
-    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
-    SendMessageW(q, WM_COMMAND, MAKEWPARAM(win32::QUEUE_LIST_ID, LBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(list));
-}
-
 // Waits up to ms for the queue window's row to hold part; answers what it holds.
 std::string wait_row(HWND q, int row, const std::string &part, int ms)
 {
@@ -1219,9 +1216,9 @@ void queue(const std::string &exe, const std::string &profile)
     SendMessageA(GetDlgItem(q, win32::QUEUE_RETRY_FAILED_ID), BM_CLICK, 0, 0);
     expect(row_of(q, 2).find("\twaiting") != std::string::npos, "Retry failed: it waits again",
            row_of(q, 2));
-    choose_row(q, 2);
+    choose_row(q, win32::QUEUE_LIST_ID, 2);
     SendMessageA(GetDlgItem(q, win32::QUEUE_REMOVE_ID), BM_CLICK, 0, 0);
-    choose_row(q, 0);
+    choose_row(q, win32::QUEUE_LIST_ID, 0);
     PostMessageA(GetDlgItem(q, win32::QUEUE_LIST_ID), WM_KEYDOWN, VK_DELETE, 0);
     Sleep(300);
     expect(rows_of(q) == 1 && row_of(q, 0).rfind("b.k", 0) == 0,
