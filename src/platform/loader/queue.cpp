@@ -1,6 +1,7 @@
 // The queue in memory, its runner and its actions; every change goes to queue.json at once.
 #include "platform/loader/queue.h"
 
+#include "platform/loader/queue_disk.h"
 #include "platform/loader/queue_file.h"
 #include "platform/loader/queue_journal.h"
 #include "platform/loader/queue_runs.h"
@@ -394,6 +395,12 @@ int queue_load(const std::string &folderGiven)
     if (folder.empty() || !queue_prepare_folder(folder))
         return 0;
     const std::string path = queue_file_in(folder);
+    if (!queue_disk_own(path)) {
+        problem = "Ein anderes kavsh führt die Warteschlange in " + folder + "; die Warteschlange "
+                  "dieses kavsh wird nicht gesichert.\nAnother kavsh keeps the queue in " + folder +
+                  "; this kavsh's queue is not saved.";
+        return 0;
+    }
     std::string aside;
     switch (queue_read(path, queue, &aside)) {
     case QueueRead::none:

@@ -35,6 +35,25 @@ QueueDiskLock::~QueueDiskLock()
         ::close(static_cast<int>(handle_)); // closing the descriptor drops the flock
 }
 
+bool queue_disk_own(const std::string &path)
+{
+    static std::string owned; // the owner file held, by its descriptor
+    static int fd = -1;
+    const std::string owner = queue_disk_beside(path, "queue.owner");
+    if (fd >= 0 && owner == owned)
+        return true;
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+    owned.clear();
+    if (lock_file_take(owner, 0, &fd) != LockTake::held) {
+        fd = -1;
+        return false;
+    }
+    owned = owner;
+    return true;
+}
+
 void queue_disk_tidy(const std::string &target) { remove_dead_temporaries(target); }
 
 int queue_disk_replace(const std::string &target, const std::string &bytes)

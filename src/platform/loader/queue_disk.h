@@ -25,6 +25,11 @@ private:
     std::intptr_t handle_ = -1;
 };
 
+// Takes the queue file at path for this process while it runs ("queue.owner" beside it, held
+// open): false when another process keeps it (two kavsh on two profiles with one state folder),
+// or the owner file cannot be used. Taking another path lets the one before go.
+bool queue_disk_own(const std::string &path);
+
 // Removes what writers killed before their replace left beside target. Call with the lock held.
 void queue_disk_tidy(const std::string &target);
 // Replaces target by bytes in one step (a temporary beside it, on disk, then put in its place):

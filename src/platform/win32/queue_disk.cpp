@@ -59,6 +59,24 @@ QueueDiskLock::~QueueDiskLock()
         CloseHandle(handle_of(handle_));
 }
 
+bool queue_disk_own(const std::string &path)
+{
+    static std::string owned; // the owner file held open, shared with no one
+    static HANDLE held = INVALID_HANDLE_VALUE;
+    const std::string owner = queue_disk_beside(path, "queue.owner");
+    if (held != INVALID_HANDLE_VALUE && owner == owned)
+        return true;
+    if (held != INVALID_HANDLE_VALUE)
+        CloseHandle(held);
+    owned.clear();
+    held = CreateFileW(win32::widen(owner.c_str()).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (held == INVALID_HANDLE_VALUE)
+        return false;
+    owned = owner;
+    return true;
+}
+
 void queue_disk_tidy(const std::string &target)
 {
     profile::files::Flush flush; // its start removes the temporaries of killed writers

@@ -563,6 +563,36 @@ void play(const TempDir &dir, const std::string &scenario, int killAfterMs)
     ::waitpid(pid, &status, 0);
 }
 
+// Two kavsh on two profiles may share one state folder: only the first keeps the queue there;
+// the other runs its queue unsaved and never writes the first one's files.
+TEST(QueueOwner, AQueueKeptByAnotherKavshIsNeitherReadNorWritten)
+{
+    if (stand_in().empty())
+        GTEST_SKIP() << "kavsh-stand-in is not built";
+    TempDir dir;
+    for (const char *sub : {"cwd", "config", "run", "state", "state/kavsh"})
+        ::mkdir((dir / sub).c_str(), 0700);
+    write_file(dir / "config/kavsh.ini", "[KAV]\nApp=" + stand_in() + "\n");
+    write_file(dir / "cwd/b.k", "text\n");
+    write_file(dir / "cwd/c.k", "text\n");
+    ASSERT_EQ(queue_load(dir / "state/kavsh"), 1);
+    ASSERT_EQ(QueueAdd("a.k", "ASCII", "/tmp/a.txt", "/bin/true a.k", "/"), QUEUE_ADDED);
+    const auto kept = [&] {
+        return read_file(dir / "state/kavsh/queue.json") + read_file(dir / "state/kavsh/queue.journal");
+    };
+    const std::string before = kept();
+    play(dir, "start-names b.k|c.k\nqueue start\nqueue wait\nclose\n", -1);
+    EXPECT_EQ(kept(), before) << "the other kavsh neither compacted nor appended";
+    const std::string record = read_file(dir / "record");
+    EXPECT_NE(record.find("b.k"), std::string::npos) << "its own queue ran, unsaved";
+    EXPECT_EQ(record.find("\"a.k\""), std::string::npos) << "not this one's item";
+    // Once this one lets it go, the next kavsh keeps it.
+    queue_reset_for_tests();
+    ASSERT_EQ(queue_load(dir / "other"), 1); // another folder: this one's is let go
+    play(dir, "start\nclose\n", -1);
+    EXPECT_NE(kept(), before) << "the next kavsh took it over (a new snapshot at its start)";
+}
+
 TEST(QueueKill, KilledAtRandomMomentsNothingIsLostDuplicatedOrRunAgain)
 {
     if (stand_in().empty())

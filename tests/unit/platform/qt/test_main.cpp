@@ -102,6 +102,8 @@ int main(int argc, char **argv)
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (g_test_root + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (g_test_root + "/data").c_str(), 1);
+    // The run record and the queue of this process's tests, never the user's.
+    setenv("XDG_STATE_HOME", (g_test_root + "/state").c_str(), 1);
 
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
