@@ -479,18 +479,21 @@ int queue_item_parse(const std::string &text, QueueItem &item)
     return 1;
 }
 
-QueueRead queue_read(const std::string &path, QueueFile &q, std::string *aside)
+int queue_read_tidied(const std::string &path, std::string &text, bool *missing)
 {
     {
-        // Temporaries of a writer killed before its rename go now: only the kavsh holding the
-        // instance lock writes the queue, so none appear later but its own, which it removes.
         const QueueDiskLock lock(path);
         if (lock.held())
             queue_disk_tidy(path);
     }
+    return queue_read_text(path, text, missing);
+}
+
+QueueRead queue_read(const std::string &path, QueueFile &q, std::string *aside)
+{
     std::string text;
     bool missing = false;
-    const bool readable = queue_read_text(path, text, &missing);
+    const bool readable = queue_read_tidied(path, text, &missing);
     if (missing)
         return QueueRead::none;
     if (readable && queue_parse(text, q))

@@ -52,6 +52,9 @@ QueueRead queue_read(const std::string &path, QueueFile &q, std::string *aside);
 // Reads the regular file at path (no link followed, never blocking, at most 64 MiB) into text: 1
 // when read whole; 0 when it cannot be, *missing telling whether there is none.
 int queue_read_text(const std::string &path, std::string &text, bool *missing);
+// queue_read_text once what writers killed before their rename left beside path is gone (under
+// queue.lock; only the kavsh that keeps the queue writes it, so none appear later but its own).
+int queue_read_tidied(const std::string &path, std::string &text, bool *missing);
 // Renames the file at path aside (NAME.unreadable, -2, ...): kept_aside with its new name in
 // *aside, or unusable when it cannot be moved.
 QueueRead queue_keep_aside(const std::string &path, std::string *aside);

@@ -143,15 +143,9 @@ JournalApply queue_journal_apply(const std::string &text, QueueFile &q, bool *dr
 
 JournalRead queue_journal_read(const std::string &path, QueueFile &q, std::string *aside)
 {
-    {
-        // As for the snapshot: only the kavsh holding the instance lock writes the journal.
-        const QueueDiskLock lock(path);
-        if (lock.held())
-            queue_disk_tidy(path);
-    }
     std::string text;
     bool missing = false;
-    const bool readable = queue_read_text(path, text, &missing);
+    const bool readable = queue_read_tidied(path, text, &missing);
     if (missing)
         return JournalRead::none;
     if (readable) {

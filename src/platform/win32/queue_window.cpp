@@ -3,6 +3,7 @@
 #include "platform/loader/queue.h"
 #include "platform/loader/queue_runs.h"
 #include "platform/win32/runs_window.h"
+#include "platform/win32/controls.h"
 #include "platform/win32/shown.h"
 #include "platform/win32/status.h"
 #include "platform/win32/utf.h"
@@ -48,7 +49,7 @@ struct End {
 
 std::wstring said(unsigned id, bool german) { return win32::widen(string_in_language(id, german)); }
 std::wstring said(unsigned id) { return said(id, w.german); }
-HFONT dialog_font() { return reinterpret_cast<HFONT>(SendMessageW(w.dialog, WM_GETFONT, 0, 0)); }
+HFONT dialog_font() { return win32::dialog_font_of(w.dialog); }
 
 const QueueItem *item_of(unsigned long id)
 {
@@ -301,12 +302,10 @@ LRESULT CALLBACK queue_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-HWND child(const wchar_t *cls, DWORD style, int id, HINSTANCE instance)
+// A control of the window, in the dialog's font.
+HWND child(const wchar_t *cls, DWORD style, int id)
 {
-    HWND c = CreateWindowExW(0, cls, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, w.self,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-    SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(dialog_font()), FALSE);
-    return c;
+    return win32::make_control(w.self, w.dialog, cls, style, id);
 }
 
 } // namespace
@@ -346,21 +345,20 @@ void open_queue_window(HWND dlg)
     if (!w.self)
         return;
     for (int i = 0; i < BUTTON_COUNT; ++i)
-        w.buttons[i] = child(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, BUTTONS[i].id, instance);
-    w.atOnceLabel = child(L"STATIC", SS_LEFT, QUEUE_AT_ONCE_LABEL_ID, instance);
-    w.atOnce = child(L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, QUEUE_AT_ONCE_ID, instance);
+        w.buttons[i] = child(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, BUTTONS[i].id);
+    w.atOnceLabel = child(L"STATIC", SS_LEFT, QUEUE_AT_ONCE_LABEL_ID);
+    w.atOnce = child(L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, QUEUE_AT_ONCE_ID);
     for (int n = 1; n <= queue_parallel_max(); ++n)
         SendMessageW(w.atOnce, CB_ADDSTRING, 0,
                      reinterpret_cast<LPARAM>(std::to_wstring(n).c_str()));
-    w.chain = child(L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX, QUEUE_CHAIN_ID, instance);
-    w.progress = child(L"STATIC", SS_LEFT | SS_NOPREFIX, QUEUE_PROGRESS_ID, instance);
-    w.head = child(L"LISTBOX", LBS_USETABSTOPS | LBS_NOSEL | LBS_NOINTEGRALHEIGHT, QUEUE_HEAD_ID,
-                   instance);
+    w.chain = child(L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX, QUEUE_CHAIN_ID);
+    w.progress = child(L"STATIC", SS_LEFT | SS_NOPREFIX, QUEUE_PROGRESS_ID);
+    w.head = child(L"LISTBOX", LBS_USETABSTOPS | LBS_NOSEL | LBS_NOINTEGRALHEIGHT, QUEUE_HEAD_ID);
     EnableWindow(w.head, FALSE);
     w.list = child(L"LISTBOX", WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_USETABSTOPS |
                                    LBS_NOINTEGRALHEIGHT,
-                   QUEUE_LIST_ID, instance);
-    w.close = child(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, QUEUE_CLOSE_ID, instance);
+                   QUEUE_LIST_ID);
+    w.close = child(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, QUEUE_CLOSE_ID);
     layout();
     refresh(true);
     SetTimer(w.self, TICK_TIMER, TICK_MS, nullptr);

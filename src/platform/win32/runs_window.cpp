@@ -3,6 +3,7 @@
 #include "platform/kavsh.h"
 #include "platform/win32/loader.h"
 #include "platform/win32/run_record.h"
+#include "platform/win32/controls.h"
 #include "platform/win32/shown.h"
 #include "platform/win32/status_text.h"
 #include "platform/win32/utf.h"
@@ -48,7 +49,7 @@ struct Window {
 } w;
 
 std::wstring said(unsigned id) { return win32::widen(string_in_language(id, w.german)); }
-HFONT dialog_font() { return reinterpret_cast<HFONT>(SendMessageW(w.dialog, WM_GETFONT, 0, 0)); }
+HFONT dialog_font() { return win32::dialog_font_of(w.dialog); }
 
 const win32::RunDetail *find_run(const std::vector<win32::RunDetail> &runs, DWORD id)
 {
@@ -380,13 +381,10 @@ LRESULT CALLBACK runs_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-HWND child(const wchar_t *cls, DWORD style, int id, HINSTANCE instance)
+// A control of the window, in the dialog's font, a tab stop.
+HWND child(const wchar_t *cls, DWORD style, int id)
 {
-    HWND c = CreateWindowExW(0, cls, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, 0, 0, 0, 0,
-                             w.self, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
-                             nullptr);
-    SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(dialog_font()), FALSE);
-    return c;
+    return win32::make_control(w.self, w.dialog, cls, WS_TABSTOP | style, id);
 }
 
 } // namespace
@@ -430,13 +428,13 @@ void open_runs_window(HWND dlg)
     if (!w.self)
         return;
     w.list = child(L"LISTBOX", WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
-                   RUNS_LIST_ID, instance);
+                   RUNS_LIST_ID);
     w.view = child(MSFTEDIT_CLASS, WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
-                   RUNS_VIEW_ID, instance);
+                   RUNS_VIEW_ID);
     SendMessageW(w.view, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_WINDOW));
-    w.again = child(L"BUTTON", BS_PUSHBUTTON, RUNS_AGAIN_ID, instance);
-    w.copy = child(L"BUTTON", BS_PUSHBUTTON, RUNS_COPY_ID, instance);
-    w.close = child(L"BUTTON", BS_PUSHBUTTON, RUNS_CLOSE_ID, instance);
+    w.again = child(L"BUTTON", BS_PUSHBUTTON, RUNS_AGAIN_ID);
+    w.copy = child(L"BUTTON", BS_PUSHBUTTON, RUNS_COPY_ID);
+    w.close = child(L"BUTTON", BS_PUSHBUTTON, RUNS_CLOSE_ID);
     layout();
     refresh(true);
     SetTimer(w.self, TICK_TIMER, TICK_MS, nullptr);

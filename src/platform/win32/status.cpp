@@ -1,6 +1,7 @@
 #include "platform/win32/status.h"
 
 #include "platform/loader/queue.h"
+#include "platform/win32/controls.h"
 #include "platform/win32/elide.h"
 #include "platform/win32/loader.h"
 #include "platform/win32/queue_window.h"
@@ -33,7 +34,7 @@ struct Line {
     bool failed = false;
 } line;
 
-HFONT dialog_font() { return reinterpret_cast<HFONT>(SendMessageW(line.dialog, WM_GETFONT, 0, 0)); }
+HFONT dialog_font() { return win32::dialog_font_of(line.dialog); }
 
 int dc_width(const wchar_t *text, int length, void *dc)
 {
